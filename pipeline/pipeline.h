@@ -1,0 +1,48 @@
+#pragma once
+// The conversion pipeline: PDF -> edit file -> chapters -> numbered MP3 files.
+// Each operation takes everything it needs as arguments and knows nothing of windows or
+// settings. Failures are thrown as sorrelin::Error (platform/errors.h) with a message for the
+// user; nothing is caught here.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/speech_client.h"
+
+namespace sorrelin {
+
+// The page marker that ends every page in the edit file, and the chapter marker.
+inline constexpr std::string_view kPageMarker = "<page>";
+inline constexpr std::string_view kChapterMarker = "<chapter>";
+
+// The text of every page of the PDF at `fileName`, in document order, one entry per page
+// (empty for a page without text).
+std::vector<std::string> openPDF(const std::string& fileName);
+
+// Writes the edit file: the header block, then each page followed by "<page>" and a newline.
+// UTF-8 without a byte-order mark; the file is replaced whole, and only once it is complete.
+void toTextEditor(const std::vector<std::string>& arrayOfPages,
+                  const std::string& outputFileLocation);
+
+// The whole content of the UTF-8 text file `fileName` as one string, in a list of one: one
+// leading byte-order mark skipped, CR LF and lone CR folded to LF.
+std::vector<std::string> openTXT(const std::string& fileName);
+
+// Reads the edit file once and cuts its pages into chapters of `pagesPerChapter` pages,
+// also cutting where a "<chapter>" marker stands. `pagesPerChapter` must be at least 1.
+std::vector<std::string> fromTextEditor(const std::string& fileName, int pagesPerChapter);
+
+// Called after each chapter position has been dealt with (rendered or passed over):
+// `done` of `total` positions.
+using ChapterProgress = std::function<void(std::size_t done, std::size_t total)>;
+
+// Speaks every chapter that holds a letter into "<outputFileLocation>/<k + 1>.mp3", strictly in
+// order. The first error ends the call and goes up unchanged; files already written stay.
+void audioConvert(const std::vector<std::string>& arrayOfStrings,
+                  const std::string& outputFileLocation, const std::string& SelectedLanguage,
+                  platform::SpeechClient& speechClient, const ChapterProgress& progress = {});
+
+}  // namespace sorrelin

@@ -1,0 +1,37 @@
+#pragma once
+// A file that appears under its name only when it is complete. Bytes go to a temporary file in
+// the same folder; commit() flushes and closes it and renames it over the target, so a reader
+// sees either the old file or the whole new one. Destroyed without commit(), it removes the
+// temporary file and leaves the target as it was.
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace sorrelin::platform {
+
+class AtomicFile {
+public:
+    // Throws IoError naming the folder when the temporary file cannot be created there.
+    explicit AtomicFile(std::string targetPath);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Throws IoError naming the target on a write error (disk full, I/O error).
+    void write(std::string_view bytes);
+    void write(const void* data, std::size_t size);
+    // Throws IoError; after a failure the target is untouched and the temporary file is gone.
+    void commit();
+
+    const std::string& targetPath() const { return target_; }
+
+private:
+    void discard() noexcept;
+
+    std::string target_;
+    std::string temporary_;
+    std::FILE* file_ = nullptr;
+};
+
+}  // namespace sorrelin::platform

@@ -1,0 +1,9 @@
+#include "platform/home_directory.h"
+
+#include <wx/utils.h>
+
+namespace sorrelin::platform {
+
+std::string homeDirectory() { return wxGetHomeDir().utf8_string(); }
+
+}  // namespace sorrelin::platform

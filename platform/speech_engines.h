@@ -1,0 +1,30 @@
+#pragma once
+// The speech engines, chosen by name from a small table.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/speech_client.h"
+
+namespace sorrelin::platform {
+
+struct SpeechSettings {
+    // An entry of speechEngineNames(); the first entry is the default.
+    std::string engine;
+    // The online service's base URL; empty for its default.
+    std::string serviceUrl;
+};
+
+// The engines a user can choose, default first.
+std::vector<std::string> speechEngineNames();
+
+// The settings from SORRELIN_SPEECH and SORRELIN_SPEECH_URL; unset or empty variables give
+// the defaults. The engine name is checked by makeSpeechClient, not here.
+SpeechSettings speechSettingsFromEnvironment();
+
+// Throws InvalidInput naming the engine and the choices when `settings.engine` is not in the
+// table, and ServiceError when the engine cannot start.
+std::unique_ptr<SpeechClient> makeSpeechClient(const SpeechSettings& settings);
+
+}  // namespace sorrelin::platform
