@@ -1,0 +1,19 @@
+#pragma once
+// Real PDFs for tests, drawn through cairo's PDF surface with a real font, so the text that
+// poppler reads back is what was drawn.
+
+#include <string>
+#include <vector>
+
+namespace sorrelin::testing {
+
+// Writes a PDF with one page per entry; each '\n' in a page's text starts a new line on that
+// page, and an empty entry gives a page without text. Throws std::runtime_error on failure.
+void writePdf(const std::string& path, const std::vector<std::string>& pages);
+
+// Runs qpdf to encrypt `input` into `output` with the given passwords (AES-256).
+// An empty user password gives a PDF that opens freely but carries owner restrictions.
+void encryptPdf(const std::string& input, const std::string& output,
+                const std::string& userPassword, const std::string& ownerPassword);
+
+}  // namespace sorrelin::testing
