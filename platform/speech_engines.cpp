@@ -51,7 +51,7 @@ std::unique_ptr<SpeechClient> makeSpeechClient(const SpeechSettings& settings) {
     std::string choices;
     for (const std::string& name : speechEngineNames())
         choices += (choices.empty() ? "" : " or ") + ("\"" + name + "\"");
-    throw InvalidInput("Unknown speech engine \"" + settings.engine + "\" (from SORRELIN_SPEECH): choose " +
+    throw InvalidInput("Unknown speech engine \"" + settings.engine + "\": choose " +
                        choices + ".");
 }
 

@@ -42,7 +42,7 @@ MainW& restartMainWindow(const std::string& homeDirectory) {
     if (app.MainWindow) {
         app.MainWindow->Destroy();
         app.MainWindow = nullptr;
-        app.DeletePendingObjects();
+        app.ProcessIdle();  // deletes the destroyed window
     }
     world.settings = RunSettings::withDefaults(homeDirectory);
     world.homeDirectory = homeDirectory;

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     const int result = RUN_ALL_TESTS();
 
     if (app.MainWindow) app.MainWindow->Destroy();
-    app.DeletePendingObjects();
+    app.ProcessIdle();
     app.OnExit();
     wxEntryCleanup();
     return result;
