@@ -1,9 +1,9 @@
 // Reading a text file back whole: the edit file, as the user's editor saved it.
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <string>
 
 #include "pipeline/pipeline.h"
 #include "pipeline/utf8.h"
@@ -15,15 +15,25 @@ namespace {
 
 std::string readWhole(const std::string& fileName) {
     if (fileName.empty()) throw IoError("Cannot read the text file: no file name was given.");
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        throw IoError("Cannot read \"" + fileName + "\": " + std::strerror(errno) +
+    std::FILE* file = std::fopen(fileName.c_str(), "rb");
+    if (file == nullptr) {
+        const int error = errno;
+        throw IoError("Cannot read \"" + fileName + "\": " + std::strerror(error) +
                       ". Import a PDF first, or check that the file is there and readable.");
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad())
-        throw IoError("Cannot read \"" + fileName + "\": the read failed part-way.");
-    return std::move(bytes).str();
+    }
+    // Read errors are checked on the file itself: a folder, or an I/O error part-way, must not
+    // pass for a short or empty edit file.
+    std::string bytes;
+    char chunk[64 * 1024];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
+    const int error = errno;
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed)
+        throw IoError("Cannot read \"" + fileName + "\": " + std::strerror(error) +
+                      ". Check that it is a text file you may read.");
+    return bytes;
 }
 
 // CR LF and lone CR become LF, whatever editor saved the file.

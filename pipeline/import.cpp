@@ -1,0 +1,67 @@
+// PDF import: every page's text out of the PDF, then into the edit file in one piece.
+
+#include <cstddef>
+
+#include "pipeline/edit_file_header.h"
+#include "pipeline/pipeline.h"
+#include "platform/atomic_file.h"
+#include "platform/pdf_document.h"
+
+namespace sorrelin {
+
+namespace {
+
+// Text editors on Windows expect CR LF; everywhere else a newline is LF.
+#ifdef _WIN32
+constexpr std::string_view kLineEnd = "\r\n";
+#else
+constexpr std::string_view kLineEnd = "\n";
+#endif
+
+void appendWithLineEnds(std::string& out, std::string_view text) {
+    if constexpr (kLineEnd == "\n") {
+        out += text;
+    } else {
+        for (char c : text) {
+            if (c == '\n')
+                out += kLineEnd;
+            else
+                out += c;
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> openPDF(const std::string& fileName) {
+    // The document, and with it the file, is closed when this returns or throws.
+    const auto document = platform::PdfDocument::open(fileName);
+    const int pageCount = document->pageCount();
+    std::vector<std::string> pages;
+    pages.reserve(static_cast<std::size_t>(pageCount));
+    for (int index = 0; index < pageCount; ++index) pages.push_back(document->pageText(index));
+    return pages;
+}
+
+void toTextEditor(const std::vector<std::string>& arrayOfPages,
+                  const std::string& outputFileLocation) {
+    // The whole file is put together in memory and written in one go: the pages are in memory
+    // already, and one write is much faster than thousands of small ones.
+    std::size_t size = editFileHeader().size();
+    for (const std::string& page : arrayOfPages) size += page.size() + kPageMarker.size() + 1;
+    std::string content;
+    content.reserve(size);
+    appendWithLineEnds(content, editFileHeader());
+    for (const std::string& page : arrayOfPages) {
+        appendWithLineEnds(content, page);
+        content += kPageMarker;
+        content += kLineEnd;
+    }
+    // The previous edit file, with the user's edits, stays as it was until the new one is
+    // complete on disk.
+    platform::AtomicFile file(outputFileLocation);
+    file.write(content);
+    file.commit();
+}
+
+}  // namespace sorrelin

@@ -1,0 +1,272 @@
+// PDF import: real PDFs drawn by cairo, read by poppler, written into the edit file.
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "pipeline/pipeline.h"
+#include "platform/errors.h"
+#include "tests/support/pdf_writer.h"
+#include "tests/support/scratch_dir.h"
+
+namespace sorrelin::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The header block, line by line as the edit file's format describes it.
+std::string expectedHeader() {
+    return std::string(46, '*') + " DO NOT REMOVE THIS HEADER " + std::string(50, '*') + "\n" +
+           "You may use the service and the contents contained in these services for your own "
+           "individual non-commercial purpose only.\n" +
+           "Any other use, is strictly prohibited without the permission of the work's  "
+           "publisher.\n" +
+           "Vous pouvez utiliser le service et le contenu de ces services \u00E0 des fins "
+           "personnelles et non commerciales uniquement.\n" +
+           "Toute autre utilisation est strictement interdite sans l'autorisation de "
+           "l'\u00E9diteur.\n" +
+           std::string(112, '*') + "<page>\n";
+}
+
+std::string expectedEditFile(const std::vector<std::string>& pages) {
+    std::string file = expectedHeader();
+    for (const std::string& page : pages) file += page + "<page>\n";
+    return file;
+}
+
+std::size_t codePoints(std::string_view utf8) {
+    std::size_t count = 0;
+    for (unsigned char byte : utf8)
+        if ((byte & 0xC0) != 0x80) ++count;
+    return count;
+}
+
+std::set<std::string> entries(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::size_t openFileDescriptors() {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+// poppler ends each block of lines with an empty line; a page without text gives nothing.
+std::string extracted(const std::string& drawn) { return drawn.empty() ? "" : drawn + "\n\n"; }
+
+// Files may grow to `bytes` only while this lives: writing beyond fails as on a full disk, for
+// root too.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limited = previous_;
+        limited.rlim_cur = bytes;
+        if (::setrlimit(RLIMIT_FSIZE, &limited) != 0) throw std::runtime_error("setrlimit failed");
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+TEST(ToTextEditor, WithoutPagesTheEditFileIsTheHeaderBlockAlone) {
+    const std::string header = expectedHeader();
+    ASSERT_EQ(codePoints(header), 654u);
+    ASSERT_EQ(header.size(), 656u);
+    const std::vector<std::size_t> lineLengths = {123, 121, 86, 117, 83, 118};
+    std::size_t start = 0;
+    for (std::size_t length : lineLengths) {
+        const std::size_t end = header.find('\n', start);
+        EXPECT_EQ(codePoints(std::string_view(header).substr(start, end - start)), length);
+        start = end + 1;
+    }
+    ASSERT_EQ(start, header.size());
+
+    ScratchDir dir;
+    toTextEditor({}, dir.file("TextToEdit.txt"));
+    EXPECT_EQ(readFile(dir.file("TextToEdit.txt")), header);
+}
+
+TEST(Import, PagesComeBackInOrderAndReachTheEditFileUnchanged) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> drawn;
+    };
+    const std::vector<Case> cases = {
+        {"plain pages", {"First page", "Second page\nwith two lines", "Third"}},
+        {"empty page in the middle", {"Before the gap", "", "After the gap"}},
+        {"text beyond Latin-1",
+         {"Καλημέρα κόσμε", "the \uFB01rst ligature", "\u22125 degrees", "Latin-1: à é"}},
+        {"markers in the PDF's own text", {"<page> inside a page", "a <chapter> here"}},
+    };
+    ScratchDir dir;
+    const std::string pdf = dir.file("book.pdf");
+    const std::string editFile = dir.file("TextToEdit.txt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writePdf(pdf, c.drawn);
+        std::vector<std::string> expected;
+        for (const std::string& page : c.drawn) expected.push_back(extracted(page));
+
+        const std::size_t descriptorsBefore = openFileDescriptors();
+        const std::vector<std::string> pages = openPDF(pdf);
+        EXPECT_EQ(openFileDescriptors(), descriptorsBefore) << "the PDF was left open";
+        EXPECT_EQ(pages, expected);
+
+        toTextEditor(pages, editFile);
+        EXPECT_EQ(readFile(editFile), expectedEditFile(expected));
+        EXPECT_EQ(openTXT(editFile), std::vector<std::string>{expectedEditFile(expected)});
+    }
+}
+
+TEST(Import, EveryPageOfALongDocumentIsThere) {
+    constexpr int kPages = 2000;
+    std::vector<std::string> drawn;
+    for (int page = 1; page <= kPages; ++page) drawn.push_back("Page " + std::to_string(page));
+    ScratchDir dir;
+    writePdf(dir.file("long.pdf"), drawn);
+
+    const std::vector<std::string> pages = openPDF(dir.file("long.pdf"));
+    ASSERT_EQ(pages.size(), drawn.size());
+    for (std::size_t i = 0; i < pages.size(); ++i) ASSERT_EQ(pages[i], extracted(drawn[i])) << i;
+
+    toTextEditor(pages, dir.file("TextToEdit.txt"));
+    EXPECT_EQ(readFile(dir.file("TextToEdit.txt")), expectedEditFile(pages));
+}
+
+TEST(OpenPdf, OnlyAnOwnerPasswordStillImports) {
+    ScratchDir dir;
+    writePdf(dir.file("plain.pdf"), {"Restricted but readable", "second"});
+    encryptPdf(dir.file("plain.pdf"), dir.file("restricted.pdf"), "", "owner secret");
+    EXPECT_EQ(
+        openPDF(dir.file("restricted.pdf")),
+        (std::vector<std::string>{extracted("Restricted but readable"), extracted("second")}));
+}
+
+TEST(OpenPdf, ABrokenInputNamesTheFileAndWhatIsWrong) {
+    ScratchDir dir;
+    writePdf(dir.file("good.pdf"), {"A page that will be cut in half", "and another"});
+    const std::string good = readFile(dir.file("good.pdf"));
+    writeFile(dir.file("half.pdf"), good.substr(0, good.size() / 2));
+    writeFile(dir.file("notes.txt"), "Just some notes, no PDF at all.\n");
+    writeFile(dir.file("empty.pdf"), "");
+    encryptPdf(dir.file("good.pdf"), dir.file("locked.pdf"), "user secret", "owner secret");
+
+    enum class Kind { kIoError, kInvalidInput };
+    struct Case {
+        std::string path;
+        Kind kind;
+        std::vector<std::string> words;
+    };
+    const auto named = [&](const std::string& name) { return "\"" + dir.file(name) + "\""; };
+    const std::vector<Case> cases = {
+        {dir.file("missing.pdf"), Kind::kIoError, {named("missing.pdf"), std::strerror(ENOENT)}},
+        {"", Kind::kIoError, {"no file name"}},
+        {dir.path().string(),
+         Kind::kIoError,
+         {"\"" + dir.path().string() + "\"", std::strerror(EISDIR)}},
+        {dir.file("notes.txt"), Kind::kInvalidInput, {named("notes.txt"), "is not a PDF"}},
+        {dir.file("empty.pdf"), Kind::kInvalidInput, {named("empty.pdf"), "is not a PDF", "empty"}},
+        {dir.file("half.pdf"), Kind::kInvalidInput, {named("half.pdf"), "damaged or truncated"}},
+        {dir.file("locked.pdf"),
+         Kind::kInvalidInput,
+         {named("locked.pdf"), "locked by a password"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::size_t descriptorsBefore = openFileDescriptors();
+        try {
+            openPDF(c.path);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& error) {
+            const bool invalidInput = dynamic_cast<const InvalidInput*>(&error) != nullptr;
+            const bool ioError = dynamic_cast<const IoError*>(&error) != nullptr;
+            EXPECT_TRUE(c.kind == Kind::kInvalidInput ? invalidInput : ioError) << error.what();
+            for (const std::string& word : c.words)
+                EXPECT_NE(std::string(error.what()).find(word), std::string::npos)
+                    << error.what() << "\n  lacks: " << word;
+        }
+        EXPECT_EQ(openFileDescriptors(), descriptorsBefore);
+    }
+}
+
+TEST(ToTextEditor, AFolderThatCannotTakeTheFileIsReportedAndLeftClean) {
+    ScratchDir dir;
+    writeFile(dir.file("plain-file"), "not a folder");
+    fs::create_directory(dir.path() / "read-only");
+    struct Case {
+        std::string target;
+        std::string reason;
+    };
+    std::vector<Case> cases = {
+        {dir.file("missing-folder/TextToEdit.txt"), std::strerror(ENOENT)},
+        {dir.file("plain-file/TextToEdit.txt"), std::strerror(ENOTDIR)},
+    };
+    // Root writes into read-only folders anyway; the cases above fail for root too.
+    if (::geteuid() != 0) {
+        fs::permissions(dir.path() / "read-only", fs::perms::owner_read | fs::perms::owner_exec);
+        cases.push_back({dir.file("read-only/TextToEdit.txt"), std::strerror(EACCES)});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        try {
+            toTextEditor({"a page\n"}, c.target);
+            ADD_FAILURE() << "no error";
+        } catch (const IoError& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find("\"" + c.target + "\""), std::string::npos) << message;
+            EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        }
+    }
+    EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"plain-file", "read-only"}));
+    EXPECT_EQ(readFile(dir.file("plain-file")), "not a folder");
+    EXPECT_TRUE(fs::is_empty(dir.path() / "read-only"));
+}
+
+TEST(ToTextEditor, AFailedWriteKeepsTheUsersEditFileByteForByte) {
+    ScratchDir dir;
+    const std::string editFile = dir.file("TextToEdit.txt");
+    const std::string edited = expectedEditFile({"my corrected page\r\n"}) + "notes typed after\n";
+    writeFile(editFile, edited);
+    const std::vector<std::string> pages(200, std::string(1000, 'w'));
+    try {
+        const FileSizeLimit fullDisk(64 * 1024);
+        toTextEditor(pages, editFile);
+        ADD_FAILURE() << "no error";
+    } catch (const IoError& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find("\"" + editFile + "\""), std::string::npos) << message;
+        EXPECT_NE(message.find(std::strerror(EFBIG)), std::string::npos) << message;
+    }
+    EXPECT_EQ(readFile(editFile), edited);
+    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"TextToEdit.txt"});
+}
+
+TEST(ToTextEditor, ASecondImportReplacesTheWholeFileInTheWorkingDirectory) {
+    ScratchDir dir;
+    const WorkingDirectory inside(dir.path());
+    toTextEditor({"a long first import\n", "with pages", "and more pages"}, "TextToEdit.txt");
+    toTextEditor({"short"}, "TextToEdit.txt");
+    EXPECT_EQ(readFile(dir.file("TextToEdit.txt")), expectedEditFile({"short"}));
+    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"TextToEdit.txt"});
+}
+
+}  // namespace
+}  // namespace sorrelin::testing

@@ -1,0 +1,171 @@
+#include "platform/atomic_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "tests/support/scratch_dir.h"
+
+namespace sorrelin::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::AtomicFile;
+
+std::set<std::string> entries(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+mode_t currentUmask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+// Files may grow to `bytes` only while this lives: writing beyond fails with EFBIG, which stands
+// for a full disk and works for root too, unlike a read-only folder.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limited = previous_;
+        limited.rlim_cur = bytes;
+        if (::setrlimit(RLIMIT_FSIZE, &limited) != 0) throw std::runtime_error("setrlimit failed");
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+TEST(AtomicFile, CommitReplacesTheTargetWithTheWholeContent) {
+    ScratchDir dir;
+    const std::string target = dir.file("book.txt");
+    writeFile(target, "the previous content, longer than the new one\n");
+    const std::string content = std::string(100000, 'x') + "\nend\n";
+    {
+        AtomicFile file(target);
+        file.write(std::string_view(content).substr(0, 10));
+        file.write(content.data() + 10, content.size() - 10);
+        // Until the commit, readers still see the old file.
+        EXPECT_EQ(readFile(target), "the previous content, longer than the new one\n");
+        file.commit();
+    }
+    EXPECT_EQ(readFile(target), content);
+    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"book.txt"});
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~currentUmask());
+}
+
+TEST(AtomicFile, WithoutCommitTheTargetStaysAsItWas) {
+    ScratchDir dir;
+    const std::string existing = dir.file("kept.txt");
+    writeFile(existing, "user's edits\n");
+    {
+        AtomicFile file(existing);
+        file.write("replacement that is never committed");
+    }
+    {
+        AtomicFile file(dir.file("never-created.txt"));
+        file.write("abandoned");
+    }
+    EXPECT_EQ(readFile(existing), "user's edits\n");
+    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"kept.txt"});
+}
+
+TEST(AtomicFile, AFileThatCannotBeCreatedNamesTheTargetFolderAndReason) {
+    ScratchDir dir;
+    writeFile(dir.file("plain-file"), "not a folder");
+    fs::create_directory(dir.path() / "locked");
+    struct Case {
+        std::string target;
+        std::vector<std::string> words;
+    };
+    std::vector<Case> cases = {
+        {dir.file("missing-folder/out.txt"),
+         {"missing-folder/out.txt", dir.file("missing-folder"), "No such file or directory"}},
+        {dir.file("plain-file/out.txt"),
+         {"plain-file/out.txt", dir.file("plain-file"), "Not a directory"}},
+        {"", {"no file name"}},
+        {dir.file("folder-only/"), {"folder-only/", "names a folder"}},
+    };
+    // Root writes into read-only folders anyway; the cases above cover root.
+    if (::geteuid() != 0) {
+        fs::permissions(dir.path() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+        cases.push_back({dir.file("locked/out.txt"), {"locked/out.txt", "Permission denied"}});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        try {
+            AtomicFile file(c.target);
+            ADD_FAILURE() << "no error";
+        } catch (const IoError& error) {
+            for (const std::string& word : c.words)
+                EXPECT_NE(std::string(error.what()).find(word), std::string::npos)
+                    << error.what() << "\n  lacks: " << word;
+        }
+    }
+    EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"locked", "plain-file"}));
+    EXPECT_TRUE(fs::is_empty(dir.path() / "locked"));
+}
+
+TEST(AtomicFile, AWriteErrorLeavesTheTargetUnchangedAndNoTemporaryFile) {
+    ScratchDir dir;
+    const std::string target = dir.file("book.txt");
+    writeFile(target, "user's edits\n");
+    const std::string content(256 * 1024, 'x');
+    try {
+        AtomicFile file(target);
+        const FileSizeLimit limit(4096);
+        file.write(content);
+        file.commit();
+        ADD_FAILURE() << "no error";
+    } catch (const IoError& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find(target), std::string::npos) << message;
+        EXPECT_NE(message.find(std::strerror(EFBIG)), std::string::npos) << message;
+    }
+    EXPECT_EQ(readFile(target), "user's edits\n");
+    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"book.txt"});
+}
+
+TEST(AtomicFile, AFolderInTheWayOfTheTargetIsReportedAndKept) {
+    ScratchDir dir;
+    fs::create_directories(dir.path() / "book.txt" / "inside");
+    try {
+        AtomicFile file(dir.file("book.txt"));
+        file.write("text");
+        file.commit();
+        ADD_FAILURE() << "no error";
+    } catch (const IoError& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find("Cannot replace \"" + dir.file("book.txt") + "\""),
+                  std::string::npos)
+            << message;
+        EXPECT_NE(message.find(std::strerror(EISDIR)), std::string::npos) << message;
+    }
+    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"book.txt"});
+    EXPECT_TRUE(fs::is_directory(dir.path() / "book.txt" / "inside"));
+}
+
+}  // namespace
+}  // namespace sorrelin::testing
