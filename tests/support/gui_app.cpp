@@ -15,11 +15,24 @@ Services makeServices(GuiWorld& world) {
                     [&world] { return world.speechFactory(); }, world.out, world.err};
 }
 
+// The Convert action owns and deletes its client; this one forwards to the world's recording
+// client, so what was asked stays readable after the action.
+class ForwardingSpeechClient : public platform::SpeechClient {
+public:
+    explicit ForwardingSpeechClient(RecordingSpeechClient& target) : target_(target) {}
+    std::unique_ptr<platform::SpeechRequest> buildRequest(const std::string& text,
+                                                          const std::string& languageCode) override {
+        return target_.buildRequest(text, languageCode);
+    }
+
+private:
+    RecordingSpeechClient& target_;
+};
+
 std::function<std::unique_ptr<platform::SpeechClient>()> recordingFactory(GuiWorld& world) {
     return [&world]() -> std::unique_ptr<platform::SpeechClient> {
-        auto client = std::make_unique<RecordingSpeechClient>();
-        world.lastSpeechClient = client.get();
-        return client;
+        world.lastSpeechClient = &world.speech;
+        return std::make_unique<ForwardingSpeechClient>(world.speech);
     };
 }
 
@@ -51,6 +64,7 @@ MainW& restartMainWindow(const std::string& homeDirectory) {
     world.out.str("");
     world.err.str("");
     world.speechFactory = recordingFactory(world);
+    world.speech = RecordingSpeechClient();
     world.lastSpeechClient = nullptr;
     if (!app.OnInit() || !app.MainWindow) throw std::runtime_error("OnInit built no main window");
     processPendingEvents();

@@ -21,9 +21,10 @@ struct GuiWorld {
     RecordingShell shell;
     std::ostringstream out;
     std::ostringstream err;
-    // Makes the speech client of each conversion; by default a recording client that
-    // `lastSpeechClient` then points to.
+    // Makes the speech client of each conversion. By default it hands out clients that record
+    // into `speech`, which outlives them; `lastSpeechClient` then points to `speech`.
     std::function<std::unique_ptr<platform::SpeechClient>()> speechFactory;
+    RecordingSpeechClient speech;
     RecordingSpeechClient* lastSpeechClient = nullptr;
     std::string homeDirectory;
 };
