@@ -1,0 +1,43 @@
+// The actions that prepare a conversion: import a PDF into the edit file, open the edit file in
+// the user's editor, and choose the output folder. None of them catches an error: one that ends
+// an action goes up to the application object, which reports it and keeps the window usable.
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "pipeline/pipeline.h"
+#include "ui/main_window.h"
+
+namespace sorrelin {
+
+void MainW::SelectFilePress(wxCommandEvent&) {
+    const std::optional<std::string> chosen = services_.dialogs.chooseFile();
+    // Cancel leaves everything as it was: the chosen document, the console and the edit file.
+    if (!chosen) return;
+
+    settings_.InputFileName = *chosen;
+    services_.out << settings_.InputFileName << " selected." << std::endl;
+    // The whole document is read before the edit file is touched, so a PDF that cannot be
+    // read leaves the user's edit file as it was.
+    const std::vector<std::string> pages = openPDF(settings_.InputFileName);
+    toTextEditor(pages, settings_.TextFileName);
+    services_.out << "Finished importing." << std::endl;
+    services_.dialogs.showInformation("Done", "Finished Importing.");
+}
+
+void MainW::EditPagePressed(wxCommandEvent&) {
+    // The edit file in the current working directory, the one the import writes. The editor
+    // runs on its own; nobody waits for it or learns whether it could open the file.
+    services_.shell.openDocument(settings_.TextFileName);
+}
+
+void MainW::SelectFolderPressed(wxCommandEvent&) {
+    // Cancel keeps the folder chosen before: an empty folder would send the audio files to the
+    // root of the file system.
+    if (const std::optional<std::string> chosen = services_.dialogs.chooseFolder())
+        settings_.OutputFileLocation = *chosen;
+}
+
+}  // namespace sorrelin
