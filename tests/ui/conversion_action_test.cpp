@@ -137,7 +137,9 @@ TEST_F(ConversionActionTest, RefusesBeforeAnyDocumentWasChosen) {
         EXPECT_EQ(enginesMade_, 0) << "no speech engine may be started";
         EXPECT_TRUE(fs::is_empty(defaultOutput()));
         EXPECT_TRUE(fs::is_empty(output_));
-        if (editFileLeftBehind) EXPECT_EQ(readFile("TextToEdit.txt"), earlierEditFile);
+        if (editFileLeftBehind) {
+            EXPECT_EQ(readFile("TextToEdit.txt"), earlierEditFile);
+        }
     }
 }
 

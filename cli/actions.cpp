@@ -1,0 +1,101 @@
+#include "cli/actions.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
+
+#include "cli/chapter_listing.h"
+#include "cli/progress_line.h"
+#include "pipeline/pipeline.h"
+#include "platform/errors.h"
+#include "platform/home_directory.h"
+#include "platform/speech_engines.h"
+
+namespace sorrelin::cli {
+
+namespace {
+
+std::string defaultOutputFolder() {
+    const std::string home = platform::homeDirectory();
+    if (home.empty())
+        throw IoError(
+            "Cannot determine the home directory, whose \"Downloads\" folder is the default "
+            "output folder: give the output folder with --out DIR, or set HOME.");
+    return (std::filesystem::path(home) / "Downloads").string();
+}
+
+// The environment's choice of engine, overridden by the command line. A name that came from
+// SORRELIN_SPEECH is checked here, so that the message points at the variable.
+platform::SpeechSettings speechSettings(const ConvertOptions& options) {
+    platform::SpeechSettings settings = platform::speechSettingsFromEnvironment();
+    if (options.speechEngine) {
+        settings.engine = *options.speechEngine;
+    } else {
+        const std::vector<std::string> names = platform::speechEngineNames();
+        if (std::find(names.begin(), names.end(), settings.engine) == names.end()) {
+            std::string choices;
+            for (std::size_t i = 0; i < names.size(); ++i)
+                choices += (i == 0                  ? ""
+                            : i + 1 == names.size() ? " or "
+                                                    : ", ") +
+                           ("\"" + names[i] + "\"");
+            throw InvalidInput(
+                "The environment variable SORRELIN_SPEECH names no speech engine: \"" +
+                settings.engine + "\". Set it to one of " + choices +
+                ", or unset it for the default.");
+        }
+    }
+    if (options.speechUrl) settings.serviceUrl = *options.speechUrl;
+    return settings;
+}
+
+}  // namespace
+
+void Console::line(const std::string& text) const {
+    if (!quiet) out << text << std::endl;
+}
+
+void importBook(const std::string& pdf, const std::string& editFile, const Console& console) {
+    console.line(pdf + " selected.");
+    // The whole document is read before the edit file is touched, so a PDF that cannot be read
+    // leaves the user's edit file as it was.
+    const std::vector<std::string> pages = openPDF(pdf);
+    toTextEditor(pages, editFile);
+    console.line("Finished importing.");
+}
+
+void convertBook(const ConvertOptions& options, const Console& console, std::ostream& progress,
+                 bool showProgress) {
+    // Settled before any work, so a missing home directory fails before the edit file changes.
+    const std::string outputFolder =
+        options.outputFolder ? *options.outputFolder : defaultOutputFolder();
+    if (options.pdf) importBook(*options.pdf, options.editFile, console);
+
+    console.line("Converting to " + options.language + ".");
+    const std::vector<std::string> chapters =
+        fromTextEditor(options.editFile, options.pagesPerChapter);
+    const std::unique_ptr<platform::SpeechClient> client =
+        platform::makeSpeechClient(speechSettings(options));
+    {
+        ProgressLine line(progress, showProgress);
+        line.update(0, chapters.size());
+        audioConvert(chapters, outputFolder, options.language, *client,
+                     [&line](std::size_t done, std::size_t total) { line.update(done, total); });
+    }  // the progress line ends here, before the closing line goes out
+    console.line("Converted! Check your output location for the MP3. (Default is Downloads)");
+}
+
+void listChapters(const ChaptersOptions& options, const Console& console, std::ostream& out) {
+    // With --json, standard output carries the JSON document and nothing else.
+    const Console importConsole{console.out, console.quiet || options.json};
+    if (options.pdf) importBook(*options.pdf, options.editFile, importConsole);
+
+    const std::vector<ChapterEntry> entries =
+        describeChapters(fromTextEditor(options.editFile, options.pagesPerChapter));
+    if (options.json)
+        printJson(entries, out);
+    else
+        printListing(entries, out);
+}
+
+}  // namespace sorrelin::cli

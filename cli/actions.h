@@ -1,0 +1,51 @@
+#pragma once
+// The work behind each sub-command, given options that are already checked: what the desktop
+// program's buttons do, with the same console lines.
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace sorrelin::cli {
+
+// The console lines on standard output, which --quiet silences. Errors never go through here.
+struct Console {
+    std::ostream& out;
+    bool quiet = false;
+    void line(const std::string& text) const;
+};
+
+// The desktop program's defaults, so that both programs read and write the same files.
+inline constexpr const char* kDefaultEditFile = "TextToEdit.txt";
+inline constexpr const char* kDefaultLanguage = "en";
+inline constexpr int kDefaultPagesPerChapter = 4;
+
+struct ConvertOptions {
+    std::optional<std::string> pdf;  // imported into the edit file first when given
+    std::string editFile = kDefaultEditFile;
+    std::string language = kDefaultLanguage;
+    int pagesPerChapter = kDefaultPagesPerChapter;
+    std::optional<std::string> outputFolder;  // "Downloads" in the home directory when absent
+    std::optional<std::string> speechEngine;  // SORRELIN_SPEECH, or the default engine
+    std::optional<std::string> speechUrl;     // SORRELIN_SPEECH_URL, or the engine's default
+};
+
+struct ChaptersOptions {
+    std::optional<std::string> pdf;  // imported into the edit file first when given
+    std::string editFile = kDefaultEditFile;
+    int pagesPerChapter = kDefaultPagesPerChapter;
+    bool json = false;
+};
+
+// "Select File": "<pdf> selected.", the import into the edit file, "Finished importing.".
+void importBook(const std::string& pdf, const std::string& editFile, const Console& console);
+
+// "Convert": the edit file's chapters spoken into numbered MP3 files. `progress` receives the
+// progress line, shown only when `showProgress` is set.
+void convertBook(const ConvertOptions& options, const Console& console, std::ostream& progress,
+                 bool showProgress);
+
+// The chapters that a conversion would speak, listed on `out` without speaking them.
+void listChapters(const ChaptersOptions& options, const Console& console, std::ostream& out);
+
+}  // namespace sorrelin::cli

@@ -1,0 +1,200 @@
+#include "cli/commands.h"
+
+#include <CLI/CLI.hpp>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/actions.h"
+#include "cli/chapter_listing.h"
+#include "cli/progress_line.h"
+#include "platform/speech_engines.h"
+
+namespace sorrelin::cli {
+
+namespace {
+
+// Everything the command line can say, filled in by CLI11.
+struct Arguments {
+    bool quiet = false;
+    std::string importPdf;
+    std::string importEditFile = kDefaultEditFile;
+    ConvertOptions convert;
+    std::string convertPdf, outputFolder, speechEngine, speechUrl;
+    ChaptersOptions chapters;
+    std::string chaptersPdf;
+};
+
+const CLI::Validator kNonEmpty(
+    [](std::string& value) { return value.empty() ? std::string("must not be empty") : ""; }, "",
+    "NONEMPTY");
+
+// Decimal digits only, from 1 up to what an int holds: "0", "-1", "2.5", "1e3" and "x" are
+// refused with a message that says what is wanted.
+const CLI::Validator kWholeNumberFromOne(
+    [](std::string& value) {
+        const std::string refusal = "\"" + value + "\" is not a whole number from 1 up";
+        if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos)
+            return refusal;
+        const std::size_t digits = value.find_first_not_of('0');
+        if (digits == std::string::npos) return refusal;
+        const std::string limit = std::to_string(std::numeric_limits<int>::max());
+        const std::size_t length = value.size() - digits;
+        if (length > limit.size() || (length == limit.size() && value.substr(digits) > limit))
+            return "\"" + value + "\" is too large: at most " + limit;
+        // CLI11 would read a leading zero as octal: "010" means ten pages here.
+        value.erase(0, digits);
+        return std::string();
+    },
+    "", "WHOLE_NUMBER_FROM_1");
+
+// On the program and on each sub-command, so it may stand before or after the sub-command's
+// name and shows in every help.
+CLI::Option* addQuietFlag(CLI::App& command, bool& quiet) {
+    return command.add_flag("-q,--quiet", quiet,
+                            "Print no console lines and no progress (errors are still printed)");
+}
+
+CLI::Option* addEditFileOption(CLI::App& command, std::string& editFile) {
+    return command
+        .add_option("--edit-file", editFile,
+                    "The edit file, relative to the current folder or absolute")
+        ->type_name("PATH")
+        ->capture_default_str();
+}
+
+CLI::Option* addPagesOption(CLI::App& command, int& pages) {
+    return command
+        .add_option("--pages", pages,
+                    "Pages of the edit file per audio file, a whole number from 1 up")
+        ->type_name("N")
+        ->transform(kWholeNumberFromOne)
+        ->capture_default_str();
+}
+
+std::string engineHelp() {
+    const std::vector<std::string> names = platform::speechEngineNames();
+    return "The speech engine (default: SORRELIN_SPEECH, or else \"" + names.front() + "\")";
+}
+
+// The failure text CLI11 prints for a usage error, with this program's diagnostic prefix.
+std::string usageFailure(const CLI::App* app, const CLI::Error& error) {
+    std::string text = std::string(kErrorPrefix) + error.what() + "\n";
+    if (app->get_help_ptr() != nullptr)
+        text += "Run with " + app->get_help_ptr()->get_name() + " for more information.\n";
+    return text;
+}
+
+// A full disk or a closed pipe must not pass for success.
+int checkedOutput(std::ostream& out, std::ostream& err, int status) {
+    out.flush();
+    if (status == kExitSuccess && !out) {
+        err << kErrorPrefix << "cannot write to the standard output." << std::endl;
+        return kExitFailure;
+    }
+    return status;
+}
+
+}  // namespace
+
+int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    Arguments args;
+
+    CLI::App app{
+        "Turns the text of a PDF into spoken MP3 files, as the desktop program does: "
+        "import the PDF into the edit file, correct the text there if you like, then "
+        "convert it.",
+        "sorrelin-cli"};
+    app.set_help_flag("-h,--help", "Print this help and exit");
+    app.set_version_flag("--version", std::string("sorrelin-cli ") + SORRELIN_VERSION,
+                         "Print the version and exit");
+    addQuietFlag(app, args.quiet);
+    app.require_subcommand(1);
+    app.fallthrough();
+    app.failure_message(usageFailure);
+
+    CLI::App* importCommand =
+        app.add_subcommand("import", "Import BOOK.pdf into the edit file, as \"Select File\" does");
+    importCommand->add_option("BOOK.pdf", args.importPdf, "The PDF to import")
+        ->type_name("")
+        ->required();
+    addEditFileOption(*importCommand, args.importEditFile);
+    addQuietFlag(*importCommand, args.quiet);
+
+    CLI::App* convertCommand = app.add_subcommand(
+        "convert",
+        "Speak the edit file into numbered MP3 files, as \"Convert\" does; with BOOK.pdf, "
+        "import it first");
+    convertCommand->add_option("BOOK.pdf", args.convertPdf, "A PDF to import first")->type_name("");
+    addEditFileOption(*convertCommand, args.convert.editFile);
+    addQuietFlag(*convertCommand, args.quiet);
+    convertCommand->add_option("--lang", args.convert.language, "The speech language code")
+        ->type_name("CODE")
+        ->check(kNonEmpty)
+        ->capture_default_str();
+    addPagesOption(*convertCommand, args.convert.pagesPerChapter);
+    convertCommand
+        ->add_option("--out", args.outputFolder,
+                     "The folder for the MP3 files (default: Downloads in the home directory)")
+        ->type_name("DIR");
+    convertCommand->add_option("--speech", args.speechEngine, engineHelp())
+        ->type_name("ENGINE")
+        ->check(CLI::IsMember(platform::speechEngineNames()));
+    convertCommand
+        ->add_option("--speech-url", args.speechUrl,
+                     "The online speech service's base URL (default: SORRELIN_SPEECH_URL, or "
+                     "else the service's own)")
+        ->type_name("URL");
+
+    CLI::App* chaptersCommand = app.add_subcommand(
+        "chapters",
+        "List what each audio file would hold, without speaking; with BOOK.pdf, import it "
+        "first");
+    chaptersCommand->add_option("BOOK.pdf", args.chaptersPdf, "A PDF to import first")
+        ->type_name("");
+    addEditFileOption(*chaptersCommand, args.chapters.editFile);
+    addQuietFlag(*chaptersCommand, args.quiet);
+    addPagesOption(*chaptersCommand, args.chapters.pagesPerChapter);
+    chaptersCommand->add_flag(
+        "--json", args.chapters.json,
+        "Print a JSON array of {number, skipped, chars, text} with the full texts, and "
+        "nothing else");
+    chaptersCommand->footer(
+        "Characters are counted in Unicode code points. A chapter without a letter is skipped: "
+        "no audio file is written for it. The length is an estimate at about " +
+        std::to_string(static_cast<int>(kEstimatedCharactersPerSecond)) +
+        " characters a second, printed as minutes:seconds; the real speech may differ.");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        // --help and --version end here too, successfully.
+        return checkedOutput(out, err, app.exit(error, out, err) == 0 ? kExitSuccess : kExitUsage);
+    }
+
+    const Console console{out, args.quiet};
+    try {
+        if (importCommand->parsed()) {
+            importBook(args.importPdf, args.importEditFile, console);
+        } else if (convertCommand->parsed()) {
+            ConvertOptions& options = args.convert;
+            if (convertCommand->count("BOOK.pdf")) options.pdf = args.convertPdf;
+            if (convertCommand->count("--out")) options.outputFolder = args.outputFolder;
+            if (convertCommand->count("--speech")) options.speechEngine = args.speechEngine;
+            if (convertCommand->count("--speech-url")) options.speechUrl = args.speechUrl;
+            convertBook(options, console, err, !args.quiet && errorStreamIsTerminal());
+        } else if (chaptersCommand->parsed()) {
+            if (chaptersCommand->count("BOOK.pdf")) args.chapters.pdf = args.chaptersPdf;
+            listChapters(args.chapters, console, out);
+        }
+    } catch (const std::exception& error) {
+        out.flush();
+        err << kErrorPrefix << error.what() << std::endl;
+        return kExitFailure;
+    }
+
+    return checkedOutput(out, err, kExitSuccess);
+}
+
+}  // namespace sorrelin::cli
