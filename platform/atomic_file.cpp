@@ -100,6 +100,21 @@ void AtomicFile::write(const void* data, std::size_t size) {
     }
 }
 
+void AtomicFile::overwrite(std::uint64_t offset, std::string_view bytes) {
+    if (file_ == nullptr) throw std::logic_error("AtomicFile::overwrite after commit: " + target_);
+    const off_t end = ::ftello(file_);
+    if (end < 0 || offset + bytes.size() > static_cast<std::uint64_t>(end))
+        throw std::logic_error("AtomicFile::overwrite beyond the end: " + target_);
+    if (::fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0 ||
+        std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() ||
+        ::fseeko(file_, 0, SEEK_END) != 0) {
+        const int error = errno;
+        throw IoError("Cannot write " + inQuotes(target_) + ": " + std::strerror(error) +
+                      ". Free some disk space or choose another folder; the previous file is "
+                      "unchanged.");
+    }
+}
+
 void AtomicFile::commit() {
     if (file_ == nullptr) throw std::logic_error("AtomicFile::commit twice: " + target_);
     const auto fail = [this](int error) {

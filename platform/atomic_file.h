@@ -4,6 +4,7 @@
 // sees either the old file or the whole new one. Destroyed without commit(), it removes the
 // temporary file and leaves the target as it was.
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -21,6 +22,10 @@ public:
     // Throws IoError naming the target on a write error (disk full, I/O error).
     void write(std::string_view bytes);
     void write(const void* data, std::size_t size);
+    // Writes `bytes` over bytes already written, from `offset` on: for a header whose content
+    // is known only once everything after it is written (an MP3's LAME tag frame). Later
+    // writes go on at the end. Throws IoError naming the target.
+    void overwrite(std::uint64_t offset, std::string_view bytes);
     // Throws IoError; after a failure the target is untouched and the temporary file is gone.
     void commit();
 

@@ -1,10 +1,12 @@
 #include "platform/speech_engines.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
 #include "platform/errors.h"
 #include "platform/offline_speech.h"
+#include "platform/online_speech.h"
 
 namespace sorrelin::platform {
 
@@ -18,6 +20,13 @@ struct Engine {
 // The default engine comes first.
 const std::vector<Engine>& engines() {
     static const std::vector<Engine> table = {
+        {"online",
+         [](const SpeechSettings& settings) {
+             OnlineSpeechOptions options;
+             options.serviceUrl = settings.serviceUrl;
+             if (settings.partsInFlight != 0) options.partsInFlight = settings.partsInFlight;
+             return makeOnlineSpeechClient(options);
+         }},
         {"offline", [](const SpeechSettings&) { return makeOfflineSpeechClient(); }},
     };
     return table;
@@ -26,6 +35,19 @@ const std::vector<Engine>& engines() {
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
+}
+
+std::size_t partsInFlightFrom(const std::string& value) {
+    if (value.empty()) return 0;
+    const bool digits = value.size() <= 2 && std::all_of(value.begin(), value.end(), [](char c) {
+                            return c >= '0' && c <= '9';
+                        });
+    const std::size_t parts = digits ? std::stoul(value) : 0;
+    if (parts < 1 || parts > kMaxPartsInFlight)
+        throw InvalidInput("SORRELIN_SPEECH_PARTS is \"" + value +
+                           "\": it must be the number of speech parts fetched at once, 1 to " +
+                           std::to_string(kMaxPartsInFlight) + ".");
+    return parts;
 }
 
 }  // namespace
@@ -41,6 +63,7 @@ SpeechSettings speechSettingsFromEnvironment() {
     settings.engine = environment("SORRELIN_SPEECH");
     if (settings.engine.empty()) settings.engine = engines().front().name;
     settings.serviceUrl = environment("SORRELIN_SPEECH_URL");
+    settings.partsInFlight = partsInFlightFrom(environment("SORRELIN_SPEECH_PARTS"));
     return settings;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The speech engines, chosen by name from a small table.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,13 +15,16 @@ struct SpeechSettings {
     std::string engine;
     // The online service's base URL; empty for its default.
     std::string serviceUrl;
+    // How many parts of a chapter the online engine fetches at once; 0 for its default.
+    std::size_t partsInFlight = 0;
 };
 
 // The engines a user can choose, default first.
 std::vector<std::string> speechEngineNames();
 
-// The settings from SORRELIN_SPEECH and SORRELIN_SPEECH_URL; unset or empty variables give
-// the defaults. The engine name is checked by makeSpeechClient, not here.
+// The settings from SORRELIN_SPEECH, SORRELIN_SPEECH_URL and SORRELIN_SPEECH_PARTS; unset or
+// empty variables give the defaults. The engine name and URL are checked by makeSpeechClient;
+// SORRELIN_SPEECH_PARTS must be a whole number, or InvalidInput names it here.
 SpeechSettings speechSettingsFromEnvironment();
 
 // Throws InvalidInput naming the engine and the choices when `settings.engine` is not in the
