@@ -48,7 +48,9 @@ std::string randomTag() {
 int createTemporary(const fs::path& target, std::string& temporary) {
     constexpr int kAttempts = 100;
     const fs::path folder = target.parent_path();
-    const std::string hidden = "." + target.filename().string() + ".";
+    std::string hidden = target.filename().string();
+    hidden.insert(hidden.begin(), '.');  // spelled out: GCC 12 warns falsely on "." + name
+    hidden += '.';
     int error = EEXIST;
     for (int attempt = 0; attempt < kAttempts && error == EEXIST; ++attempt) {
         temporary = (folder / (hidden + randomTag() + ".tmp")).string();
