@@ -16,6 +16,7 @@
 #include "pipeline/pipeline.h"
 #include "platform/errors.h"
 #include "tests/support/pdf_writer.h"
+#include "tests/support/process_state.h"
 #include "tests/support/scratch_dir.h"
 
 namespace sorrelin::testing {
@@ -64,27 +65,6 @@ std::size_t openFileDescriptors() {
 
 // poppler ends each block of lines with an empty line; a page without text gives nothing.
 std::string extracted(const std::string& drawn) { return drawn.empty() ? "" : drawn + "\n\n"; }
-
-// Files may grow to `bytes` only while this lives: writing beyond fails as on a full disk, for
-// root too.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limited = previous_;
-        limited.rlim_cur = bytes;
-        if (::setrlimit(RLIMIT_FSIZE, &limited) != 0) throw std::runtime_error("setrlimit failed");
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-};
 
 TEST(ToTextEditor, WithoutPagesTheEditFileIsTheHeaderBlockAlone) {
     const std::string header = expectedHeader();

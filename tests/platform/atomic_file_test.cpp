@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "tests/support/process_state.h"
 #include "tests/support/scratch_dir.h"
 
 namespace sorrelin::testing {
@@ -34,27 +35,6 @@ mode_t currentUmask() {
     ::umask(mask);
     return mask;
 }
-
-// Files may grow to `bytes` only while this lives: writing beyond fails with EFBIG, which stands
-// for a full disk and works for root too, unlike a read-only folder.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limited = previous_;
-        limited.rlim_cur = bytes;
-        if (::setrlimit(RLIMIT_FSIZE, &limited) != 0) throw std::runtime_error("setrlimit failed");
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-};
 
 TEST(AtomicFile, CommitReplacesTheTargetWithTheWholeContent) {
     ScratchDir dir;

@@ -13,6 +13,7 @@
 #include "platform/errors.h"
 #include "platform/espeak_engine.h"
 #include "tests/support/mp3_probe.h"
+#include "tests/support/process_state.h"
 #include "tests/support/scratch_dir.h"
 
 namespace sorrelin::testing {
@@ -33,27 +34,6 @@ std::string repeated(const std::string& text, int times) {
     for (int i = 0; i < times; ++i) all += text + " ";
     return all;
 }
-
-// Files may grow to `bytes` only while this lives: writing beyond fails with EFBIG, which
-// stands for a full disk and works for root too, unlike a read-only folder.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limited = previous_;
-        limited.rlim_cur = bytes;
-        if (::setrlimit(RLIMIT_FSIZE, &limited) != 0) throw std::runtime_error("setrlimit failed");
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-};
 
 class OfflineSpeech : public ::testing::Test {
 protected:

@@ -11,33 +11,14 @@
 #include "platform/speech_engines.h"
 #include "platform/speech_service_url.h"
 #include "tests/support/mp3_probe.h"
+#include "tests/support/process_state.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/translate_server.h"
 
 namespace sorrelin::platform {
 namespace {
 
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnvironment() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using testing::ScopedEnvironment;
 
 struct UrlCase {
     const char* url;

@@ -13,11 +13,14 @@
 #include "platform/errors.h"
 #include "platform/speech_text_parts.h"
 #include "tests/support/mp3_probe.h"
+#include "tests/support/process_state.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/translate_server.h"
 
 namespace sorrelin::platform {
 namespace {
+
+using testing::ScopedEnvironment;
 
 using namespace std::chrono_literals;
 using testing::Reply;
@@ -284,35 +287,16 @@ TEST(OnlineSpeechUnreachable, UntrustedCertificateIsRefused) {
     EXPECT_TRUE(folderContents(folder.path()).empty());
 }
 
-// Sets an environment variable for one test and puts the old value back.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 TEST(OnlineSpeechUnreachable, SystemProxyIsUsedExceptForThisComputer) {
     std::string deadProxy;
     {
         TranslateServer gone;
         deadProxy = gone.baseUrl();
     }
-    ScopedVariable https("https_proxy", deadProxy);
-    ScopedVariable http("http_proxy", deadProxy);
-    ScopedVariable noProxy("no_proxy", "");
-    ScopedVariable noProxyUpper("NO_PROXY", "");
+    ScopedEnvironment https("https_proxy", deadProxy);
+    ScopedEnvironment http("http_proxy", deadProxy);
+    ScopedEnvironment noProxy("no_proxy", "");
+    ScopedEnvironment noProxyUpper("NO_PROXY", "");
     testing::ScratchDir folder;
     // The service is reached through the (absent) proxy, so the proxy's address is what
     // cannot be reached.

@@ -1,0 +1,42 @@
+#include "tests/support/process_state.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace sorrelin::testing {
+
+namespace {
+
+void setOrRemove(const char* name, const std::optional<std::string>& value) {
+    if (value)
+        setenv(name, value->c_str(), 1);
+    else
+        unsetenv(name);
+}
+
+}  // namespace
+
+ScopedEnvironment::ScopedEnvironment(const char* name, std::optional<std::string> value)
+    : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setOrRemove(name, value);
+}
+
+ScopedEnvironment::~ScopedEnvironment() { setOrRemove(name_, old_); }
+
+FileSizeLimit::FileSizeLimit(rlim_t bytes) {
+    // Without this the kernel's SIGXFSZ would end the test instead of failing the write.
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit limited = previous_;
+    limited.rlim_cur = bytes;
+    if (::setrlimit(RLIMIT_FSIZE, &limited) != 0) throw std::runtime_error("setrlimit failed");
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previousHandler_);
+}
+
+}  // namespace sorrelin::testing

@@ -1,0 +1,39 @@
+#pragma once
+// Changes to the test process's own state that last for one test: an environment variable, a
+// limit on file sizes.
+
+#include <sys/resource.h>
+
+#include <optional>
+#include <string>
+
+namespace sorrelin::testing {
+
+// Sets (or, given nothing, removes) an environment variable and puts the old value back.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, std::optional<std::string> value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// Files may grow to `bytes` only while this lives: writing beyond fails with EFBIG, which
+// stands for a full disk and works for root too, unlike a read-only folder.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+}  // namespace sorrelin::testing
