@@ -11,8 +11,9 @@
 #   peer: espeak-ng -v en --stdout -f CHAPTER | lame OPTIONS - N.mp3, chapter by chapter,
 #         with OPTIONS the engine's own encoder settings (offline_render --lame-options), so both
 #         do the same work.
-#   lame's defaults: the same pipe without --noreplaygain, as lame runs when it is not told
-#         otherwise (it then also measures the loudness, which the engine does not need).
+#   same bit-rate settings: the pipe a user would write, with the engine's mode, VBR level and
+#         sample rate but lame's own defaults otherwise (its slower default algorithm quality,
+#         and it measures the loudness for ReplayGain, which the engine does not need).
 # Prints both times and the ratio peer time / our time: above 1 means the engine is faster.
 set -euo pipefail
 
@@ -79,13 +80,13 @@ pipe=$(awk -v a="$start" -v b="$(now)" 'BEGIN { print b - a }')
 
 start=$(now)
 # shellcheck disable=SC2086
-peer "$work/peer-defaults" ${options/--noreplaygain/}
+peer "$work/peer-defaults" $(sed -e 's/--noreplaygain//' -e 's/-q [0-9]//' <<< "$options")
 defaults=$(awk -v a="$start" -v b="$(now)" 'BEGIN { print b - a }')
 
 size() { du -sb "$1" | cut -f1; }
 echo "MP3 bytes: ours $(size "$work/ours"), peer $(size "$work/peer")"
 awk -v ours="$ours" -v pipe="$pipe" -v defaults="$defaults" 'BEGIN {
-    printf "offline engine:                        %8.2f s\n", ours
-    printf "espeak-ng | lame, same settings:       %8.2f s   ratio %.2f\n", pipe, pipe / ours
-    printf "espeak-ng | lame, lame ReplayGain on:  %8.2f s   ratio %.2f\n", defaults, defaults / ours
+    printf "offline engine:                                  %8.2f s\n", ours
+    printf "espeak-ng | lame, identical encoder settings:    %8.2f s   ratio %.2f\n", pipe, pipe / ours
+    printf "espeak-ng | lame, same bit-rate settings only:   %8.2f s   ratio %.2f\n", defaults, defaults / ours
 }'

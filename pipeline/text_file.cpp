@@ -36,18 +36,19 @@ std::string readWhole(const std::string& fileName) {
     return bytes;
 }
 
-// CR LF and lone CR become LF, whatever editor saved the file.
+// CR LF and lone CR become LF, whatever editor saved the file. The text between carriage
+// returns is copied in whole runs: most files have none at all.
 std::string foldLineEnds(std::string_view text) {
     std::string folded;
     folded.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
-            folded += '\n';
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            folded += text[i];
-        }
+    std::size_t start = 0;
+    for (std::size_t cr; (cr = text.find('\r', start)) != std::string_view::npos;) {
+        folded.append(text.substr(start, cr - start));
+        folded += '\n';
+        start = cr + 1;
+        if (start < text.size() && text[start] == '\n') ++start;
     }
+    folded.append(text.substr(start));
     return folded;
 }
 
