@@ -51,13 +51,6 @@ std::size_t codePoints(std::string_view utf8) {
     return count;
 }
 
-std::set<std::string> entries(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 std::size_t openFileDescriptors() {
     return static_cast<std::size_t>(
         std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
@@ -215,7 +208,7 @@ TEST(ToTextEditor, AFolderThatCannotTakeTheFileIsReportedAndLeftClean) {
             EXPECT_NE(message.find(c.reason), std::string::npos) << message;
         }
     }
-    EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"plain-file", "read-only"}));
+    EXPECT_EQ(fileNamesIn(dir.path()), (std::set<std::string>{"plain-file", "read-only"}));
     EXPECT_EQ(readFile(dir.file("plain-file")), "not a folder");
     EXPECT_TRUE(fs::is_empty(dir.path() / "read-only"));
 }
@@ -236,7 +229,7 @@ TEST(ToTextEditor, AFailedWriteKeepsTheUsersEditFileByteForByte) {
         EXPECT_NE(message.find(std::strerror(EFBIG)), std::string::npos) << message;
     }
     EXPECT_EQ(readFile(editFile), edited);
-    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"TextToEdit.txt"});
+    EXPECT_EQ(fileNamesIn(dir.path()), std::set<std::string>{"TextToEdit.txt"});
 }
 
 TEST(ToTextEditor, ASecondImportReplacesTheWholeFileInTheWorkingDirectory) {
@@ -245,7 +238,7 @@ TEST(ToTextEditor, ASecondImportReplacesTheWholeFileInTheWorkingDirectory) {
     toTextEditor({"a long first import\n", "with pages", "and more pages"}, "TextToEdit.txt");
     toTextEditor({"short"}, "TextToEdit.txt");
     EXPECT_EQ(readFile(dir.file("TextToEdit.txt")), expectedEditFile({"short"}));
-    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"TextToEdit.txt"});
+    EXPECT_EQ(fileNamesIn(dir.path()), std::set<std::string>{"TextToEdit.txt"});
 }
 
 }  // namespace

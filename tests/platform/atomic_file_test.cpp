@@ -23,13 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using platform::AtomicFile;
 
-std::set<std::string> entries(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 mode_t currentUmask() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -50,7 +43,7 @@ TEST(AtomicFile, CommitReplacesTheTargetWithTheWholeContent) {
         file.commit();
     }
     EXPECT_EQ(readFile(target), content);
-    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"book.txt"});
+    EXPECT_EQ(fileNamesIn(dir.path()), std::set<std::string>{"book.txt"});
     struct stat info {};
     ASSERT_EQ(::stat(target.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0666 & ~currentUmask());
@@ -69,7 +62,7 @@ TEST(AtomicFile, WithoutCommitTheTargetStaysAsItWas) {
         file.write("abandoned");
     }
     EXPECT_EQ(readFile(existing), "user's edits\n");
-    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"kept.txt"});
+    EXPECT_EQ(fileNamesIn(dir.path()), std::set<std::string>{"kept.txt"});
 }
 
 TEST(AtomicFile, AFileThatCannotBeCreatedNamesTheTargetFolderAndReason) {
@@ -104,7 +97,7 @@ TEST(AtomicFile, AFileThatCannotBeCreatedNamesTheTargetFolderAndReason) {
                     << error.what() << "\n  lacks: " << word;
         }
     }
-    EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"locked", "plain-file"}));
+    EXPECT_EQ(fileNamesIn(dir.path()), (std::set<std::string>{"locked", "plain-file"}));
     EXPECT_TRUE(fs::is_empty(dir.path() / "locked"));
 }
 
@@ -125,7 +118,7 @@ TEST(AtomicFile, AWriteErrorLeavesTheTargetUnchangedAndNoTemporaryFile) {
         EXPECT_NE(message.find(std::strerror(EFBIG)), std::string::npos) << message;
     }
     EXPECT_EQ(readFile(target), "user's edits\n");
-    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"book.txt"});
+    EXPECT_EQ(fileNamesIn(dir.path()), std::set<std::string>{"book.txt"});
 }
 
 TEST(AtomicFile, AFolderInTheWayOfTheTargetIsReportedAndKept) {
@@ -143,7 +136,7 @@ TEST(AtomicFile, AFolderInTheWayOfTheTargetIsReportedAndKept) {
             << message;
         EXPECT_NE(message.find(std::strerror(EISDIR)), std::string::npos) << message;
     }
-    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"book.txt"});
+    EXPECT_EQ(fileNamesIn(dir.path()), std::set<std::string>{"book.txt"});
     EXPECT_TRUE(fs::is_directory(dir.path() / "book.txt" / "inside"));
 }
 

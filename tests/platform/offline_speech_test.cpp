@@ -22,13 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using platform::SpeechClient;
 
-std::set<std::string> entries(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 std::string repeated(const std::string& text, int times) {
     std::string all;
     for (int i = 0; i < times; ++i) all += text + " ";
@@ -126,7 +119,7 @@ TEST_F(OfflineSpeech, AnUnknownLanguageCodeIsInvalidInputNamingIt) {
                 << error.what();
         }
     }
-    EXPECT_TRUE(entries(dir_.path()).empty());
+    EXPECT_TRUE(fileNamesIn(dir_.path()).empty());
 }
 
 TEST_F(OfflineSpeech, LanguageCodesAreMatchedWithoutRegardToCase) {
@@ -145,7 +138,7 @@ TEST_F(OfflineSpeech, AMissingOutputFolderIsAnIoErrorNamingItAndNothingIsWritten
             << error.what();
     }
     EXPECT_FALSE(fs::exists(folder));
-    EXPECT_TRUE(entries(dir_.path()).empty());
+    EXPECT_TRUE(fileNamesIn(dir_.path()).empty());
 }
 
 TEST_F(OfflineSpeech, AnEarlierFileIsReplacedWholeAndNoTemporaryFileStays) {
@@ -153,7 +146,7 @@ TEST_F(OfflineSpeech, AnEarlierFileIsReplacedWholeAndNoTemporaryFileStays) {
     const Mp3Audio audio = render("A new chapter replaces the old file.", "en");
     EXPECT_GT(audio.seconds(), 1.0);
     EXPECT_NE(readFile(dir_.file("1.mp3")).substr(0, 100), std::string(100, 'x'));
-    EXPECT_EQ(entries(dir_.path()), std::set<std::string>{"1.mp3"});
+    EXPECT_EQ(fileNamesIn(dir_.path()), std::set<std::string>{"1.mp3"});
 }
 
 TEST_F(OfflineSpeech, AFailedSaveKeepsTheEarlierFileAndTheEngineWorksOn) {
@@ -166,7 +159,7 @@ TEST_F(OfflineSpeech, AFailedSaveKeepsTheEarlierFileAndTheEngineWorksOn) {
         EXPECT_THROW(request->saveTo(dir_.file("1.mp3")), IoError);
     }
     EXPECT_EQ(readFile(dir_.file("1.mp3")), earlier);
-    EXPECT_EQ(entries(dir_.path()), std::set<std::string>{"1.mp3"});
+    EXPECT_EQ(fileNamesIn(dir_.path()), std::set<std::string>{"1.mp3"});
     // The stopped synthesis left espeak ready for the next chapter.
     EXPECT_GT(render("The next chapter is spoken in full.", "en", "2.mp3").seconds(), 1.0);
 }

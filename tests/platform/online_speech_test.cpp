@@ -25,6 +25,7 @@ using testing::ScopedEnvironment;
 using namespace std::chrono_literals;
 using testing::Reply;
 using testing::TranslateServer;
+using testing::fileNamesIn;
 
 // Short time-outs and back-off, so that every failure is over in a few seconds.
 OnlineSpeechOptions quickOptions(const std::string& url, std::size_t partsInFlight) {
@@ -46,14 +47,6 @@ void speak(const std::string& url, std::size_t partsInFlight, const std::string&
     makeOnlineSpeechClient(quickOptions(url, partsInFlight))
         ->buildRequest(text, code)
         ->saveTo(path);
-}
-
-std::vector<std::string> folderContents(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // A chapter of many sentences, with accents, clauses and one word longer than a part.
@@ -184,7 +177,7 @@ TEST_P(OnlineSpeechFailure, FailsWithoutWritingAndNamesTheService) {
             EXPECT_NE(message.find(part), std::string::npos) << message;
     }
     EXPECT_EQ(server.received().size() - before, failure.requests);
-    EXPECT_EQ(folderContents(folder.path()), (std::vector<std::string>{"1.mp3", "2.mp3"}));
+    EXPECT_EQ(fileNamesIn(folder.path()), (std::set<std::string>{"1.mp3", "2.mp3"}));
     EXPECT_EQ(testing::readFile(folder.file("1.mp3")), first);
     EXPECT_EQ(testing::readFile(folder.file("2.mp3")), "the earlier conversion's audio");
 }
@@ -221,7 +214,7 @@ TEST(OnlineSpeech, FailureAmidPartsInFlightStopsTheChapterAndTheClientGoesOn) {
 
     server.script({Reply::Speak, Reply::Speak, Reply::Speak, Reply::NoAudio});
     EXPECT_THROW(client->buildRequest(text, "en")->saveTo(folder.file("1.mp3")), ServiceError);
-    EXPECT_TRUE(folderContents(folder.path()).empty());
+    EXPECT_TRUE(fileNamesIn(folder.path()).empty());
 
     // The transfers cut short leave nothing behind that would spoil the next chapter. (The
     // server may still be reading a request of the failed chapter; the language code tells
@@ -255,7 +248,7 @@ TEST(OnlineSpeechUnreachable, SaysToCheckTheNetworkOrUseTheBuiltInVoice) {
                               "SORRELIN_SPEECH=offline to use the built-in voice."))
             << message;
     }
-    EXPECT_TRUE(folderContents(folder.path()).empty());
+    EXPECT_TRUE(fileNamesIn(folder.path()).empty());
 }
 
 TEST(OnlineSpeechUnreachable, OtherRefusalsAreNotRetried) {
@@ -270,7 +263,7 @@ TEST(OnlineSpeechUnreachable, OtherRefusalsAreNotRetried) {
         EXPECT_NE(message.find("HTTP status 404"), std::string::npos) << message;
         EXPECT_EQ(message.find("attempts"), std::string::npos) << message;
     }
-    EXPECT_TRUE(folderContents(folder.path()).empty());
+    EXPECT_TRUE(fileNamesIn(folder.path()).empty());
 }
 
 TEST(OnlineSpeechUnreachable, UntrustedCertificateIsRefused) {
@@ -284,7 +277,7 @@ TEST(OnlineSpeechUnreachable, UntrustedCertificateIsRefused) {
         EXPECT_NE(message.find("could not be verified"), std::string::npos) << message;
     }
     EXPECT_TRUE(server.received().empty());
-    EXPECT_TRUE(folderContents(folder.path()).empty());
+    EXPECT_TRUE(fileNamesIn(folder.path()).empty());
 }
 
 TEST(OnlineSpeechUnreachable, SystemProxyIsUsedExceptForThisComputer) {

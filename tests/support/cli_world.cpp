@@ -23,12 +23,4 @@ ProcessResult CliWorld::run(const std::vector<std::string>& arguments,
     return runProcess(sorrelinCliPath(), arguments, options);
 }
 
-std::set<std::string> fileNamesIn(const std::filesystem::path& folder) {
-    std::set<std::string> names;
-    std::error_code missing;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, missing))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 }  // namespace sorrelin::testing

@@ -40,7 +40,5 @@ private:
     std::filesystem::path home_;
 };
 
-// The names of the entries of `folder` (an empty set when it does not exist).
-std::set<std::string> fileNamesIn(const std::filesystem::path& folder);
 
 }  // namespace sorrelin::testing

@@ -2,6 +2,7 @@
 // A fresh folder for one test, removed with everything in it afterwards.
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace sorrelin::testing {
@@ -31,6 +32,8 @@ private:
 };
 
 std::string readFile(const std::string& path);
+// The names of the entries of `folder`; none when it does not exist.
+std::set<std::string> fileNamesIn(const std::filesystem::path& folder);
 void writeFile(const std::string& path, const std::string& bytes);
 
 }  // namespace sorrelin::testing

@@ -29,14 +29,6 @@ const char* const kClosingLine =
 const std::vector<std::string> kBookPages = {"Alpha", "Bravo", "Charlie",
                                              "Delta", "Echo",  "Foxtrot"};
 
-std::set<std::string> fileNamesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    if (!fs::exists(folder)) return names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
