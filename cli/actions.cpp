@@ -1,6 +1,5 @@
 #include "cli/actions.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <ostream>
 
@@ -24,26 +23,12 @@ std::string defaultOutputFolder() {
     return (std::filesystem::path(home) / "Downloads").string();
 }
 
-// The environment's choice of engine, overridden by the command line. A name that came from
-// SORRELIN_SPEECH is checked here, so that the message points at the variable.
+// The environment's choice of engine, overridden by the command line.
 platform::SpeechSettings speechSettings(const ConvertOptions& options) {
     platform::SpeechSettings settings = platform::speechSettingsFromEnvironment();
     if (options.speechEngine) {
         settings.engine = *options.speechEngine;
-    } else {
-        const std::vector<std::string> names = platform::speechEngineNames();
-        if (std::find(names.begin(), names.end(), settings.engine) == names.end()) {
-            std::string choices;
-            for (std::size_t i = 0; i < names.size(); ++i)
-                choices += (i == 0                  ? ""
-                            : i + 1 == names.size() ? " or "
-                                                    : ", ") +
-                           ("\"" + names[i] + "\"");
-            throw InvalidInput(
-                "The environment variable SORRELIN_SPEECH names no speech engine: \"" +
-                settings.engine + "\". Set it to one of " + choices +
-                ", or unset it for the default.");
-        }
+        settings.engineVariable.clear();
     }
     if (options.speechUrl) settings.serviceUrl = *options.speechUrl;
     return settings;

@@ -61,7 +61,10 @@ std::vector<std::string> speechEngineNames() {
 SpeechSettings speechSettingsFromEnvironment() {
     SpeechSettings settings;
     settings.engine = environment("SORRELIN_SPEECH");
-    if (settings.engine.empty()) settings.engine = engines().front().name;
+    if (settings.engine.empty())
+        settings.engine = engines().front().name;
+    else
+        settings.engineVariable = "SORRELIN_SPEECH";
     settings.serviceUrl = environment("SORRELIN_SPEECH_URL");
     settings.partsInFlight = partsInFlightFrom(environment("SORRELIN_SPEECH_PARTS"));
     return settings;
@@ -74,6 +77,10 @@ std::unique_ptr<SpeechClient> makeSpeechClient(const SpeechSettings& settings) {
     std::string choices;
     for (const std::string& name : speechEngineNames())
         choices += (choices.empty() ? "" : " or ") + ("\"" + name + "\"");
+    if (!settings.engineVariable.empty())
+        throw InvalidInput("The environment variable " + settings.engineVariable +
+                           " names no speech engine: \"" + settings.engine + "\". Set it to " +
+                           choices + ", or unset it for the default.");
     throw InvalidInput("Unknown speech engine \"" + settings.engine + "\": choose " +
                        choices + ".");
 }

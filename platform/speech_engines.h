@@ -17,6 +17,9 @@ struct SpeechSettings {
     std::string serviceUrl;
     // How many parts of a chapter the online engine fetches at once; 0 for its default.
     std::size_t partsInFlight = 0;
+    // Where `engine` came from, when that is an environment variable: the error for an unknown
+    // name then tells the user which variable to change. Empty for a name given directly.
+    std::string engineVariable{};
 };
 
 // The engines a user can choose, default first.
