@@ -40,11 +40,12 @@ void Console::line(const std::string& text) const {
     if (!quiet) out << text << std::endl;
 }
 
-void importBook(const std::string& pdf, const std::string& editFile, const Console& console) {
+void importBook(const std::string& pdf, const std::string& editFile, const Console& console,
+                ImportJobs jobs) {
     console.line(pdf + " selected.");
     // The whole document is read before the edit file is touched, so a PDF that cannot be read
     // leaves the user's edit file as it was.
-    const std::vector<std::string> pages = openPDF(pdf);
+    const std::vector<std::string> pages = jobs ? openPDF(pdf, *jobs) : openPDF(pdf);
     toTextEditor(pages, editFile);
     console.line("Finished importing.");
 }
@@ -54,7 +55,7 @@ void convertBook(const ConvertOptions& options, const Console& console, std::ost
     // Settled before any work, so a missing home directory fails before the edit file changes.
     const std::string outputFolder =
         options.outputFolder ? *options.outputFolder : defaultOutputFolder();
-    if (options.pdf) importBook(*options.pdf, options.editFile, console);
+    if (options.pdf) importBook(*options.pdf, options.editFile, console, options.importJobs);
 
     console.line("Converting to " + options.language + ".");
     const std::vector<std::string> chapters =
@@ -73,7 +74,8 @@ void convertBook(const ConvertOptions& options, const Console& console, std::ost
 void listChapters(const ChaptersOptions& options, const Console& console, std::ostream& out) {
     // With --json, standard output carries the JSON document and nothing else.
     const Console importConsole{console.out, console.quiet || options.json};
-    if (options.pdf) importBook(*options.pdf, options.editFile, importConsole);
+    if (options.pdf)
+        importBook(*options.pdf, options.editFile, importConsole, options.importJobs);
 
     const std::vector<ChapterEntry> entries =
         describeChapters(fromTextEditor(options.editFile, options.pagesPerChapter));

@@ -20,8 +20,12 @@ inline constexpr const char* kDefaultEditFile = "TextToEdit.txt";
 inline constexpr const char* kDefaultLanguage = "en";
 inline constexpr int kDefaultPagesPerChapter = 4;
 
+// Threads that read a PDF's pages; unset: one per core the process may use.
+using ImportJobs = std::optional<unsigned>;
+
 struct ConvertOptions {
     std::optional<std::string> pdf;  // imported into the edit file first when given
+    ImportJobs importJobs;
     std::string editFile = kDefaultEditFile;
     std::string language = kDefaultLanguage;
     int pagesPerChapter = kDefaultPagesPerChapter;
@@ -32,13 +36,15 @@ struct ConvertOptions {
 
 struct ChaptersOptions {
     std::optional<std::string> pdf;  // imported into the edit file first when given
+    ImportJobs importJobs;
     std::string editFile = kDefaultEditFile;
     int pagesPerChapter = kDefaultPagesPerChapter;
     bool json = false;
 };
 
 // "Select File": "<pdf> selected.", the import into the edit file, "Finished importing.".
-void importBook(const std::string& pdf, const std::string& editFile, const Console& console);
+void importBook(const std::string& pdf, const std::string& editFile, const Console& console,
+                ImportJobs jobs = {});
 
 // "Convert": the edit file's chapters spoken into numbered MP3 files. `progress` receives the
 // progress line, shown only when `showProgress` is set.

@@ -9,6 +9,7 @@
 #include "cli/actions.h"
 #include "cli/chapter_listing.h"
 #include "cli/progress_line.h"
+#include "pipeline/page_extraction.h"
 #include "platform/speech_engines.h"
 
 namespace sorrelin::cli {
@@ -20,6 +21,7 @@ struct Arguments {
     bool quiet = false;
     std::string importPdf;
     std::string importEditFile = kDefaultEditFile;
+    int importJobs = 0, convertJobs = 0, chaptersJobs = 0;
     ConvertOptions convert;
     std::string convertPdf, outputFolder, speechEngine, speechUrl;
     ChaptersOptions chapters;
@@ -73,6 +75,21 @@ CLI::Option* addPagesOption(CLI::App& command, int& pages) {
         ->capture_default_str();
 }
 
+CLI::Option* addJobsOption(CLI::App& command, int& jobs) {
+    return command
+        .add_option("-j,--jobs", jobs,
+                    "Threads reading the PDF's pages (default: one per core, at most " +
+                        std::to_string(kMaxImportWorkers) + ")")
+        ->type_name("N")
+        ->transform(kWholeNumberFromOne);
+}
+
+// The thread count the command line gave, if it gave one.
+ImportJobs importJobs(const CLI::App& command, int jobs) {
+    if (command.count("--jobs") == 0) return std::nullopt;
+    return static_cast<unsigned>(jobs);
+}
+
 std::string engineHelp() {
     const std::vector<std::string> names = platform::speechEngineNames();
     return "The speech engine (default: SORRELIN_SPEECH, or else \"" + names.front() + "\")";
@@ -120,6 +137,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         ->type_name("")
         ->required();
     addEditFileOption(*importCommand, args.importEditFile);
+    addJobsOption(*importCommand, args.importJobs);
     addQuietFlag(*importCommand, args.quiet);
 
     CLI::App* convertCommand = app.add_subcommand(
@@ -128,6 +146,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         "import it first");
     convertCommand->add_option("BOOK.pdf", args.convertPdf, "A PDF to import first")->type_name("");
     addEditFileOption(*convertCommand, args.convert.editFile);
+    addJobsOption(*convertCommand, args.convertJobs);
     addQuietFlag(*convertCommand, args.quiet);
     convertCommand->add_option("--lang", args.convert.language, "The speech language code")
         ->type_name("CODE")
@@ -154,6 +173,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     chaptersCommand->add_option("BOOK.pdf", args.chaptersPdf, "A PDF to import first")
         ->type_name("");
     addEditFileOption(*chaptersCommand, args.chapters.editFile);
+    addJobsOption(*chaptersCommand, args.chaptersJobs);
     addQuietFlag(*chaptersCommand, args.quiet);
     addPagesOption(*chaptersCommand, args.chapters.pagesPerChapter);
     chaptersCommand->add_flag(
@@ -176,16 +196,19 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     const Console console{out, args.quiet};
     try {
         if (importCommand->parsed()) {
-            importBook(args.importPdf, args.importEditFile, console);
+            importBook(args.importPdf, args.importEditFile, console,
+                       importJobs(*importCommand, args.importJobs));
         } else if (convertCommand->parsed()) {
             ConvertOptions& options = args.convert;
             if (convertCommand->count("BOOK.pdf")) options.pdf = args.convertPdf;
+            options.importJobs = importJobs(*convertCommand, args.convertJobs);
             if (convertCommand->count("--out")) options.outputFolder = args.outputFolder;
             if (convertCommand->count("--speech")) options.speechEngine = args.speechEngine;
             if (convertCommand->count("--speech-url")) options.speechUrl = args.speechUrl;
             convertBook(options, console, err, !args.quiet && errorStreamIsTerminal());
         } else if (chaptersCommand->parsed()) {
             if (chaptersCommand->count("BOOK.pdf")) args.chapters.pdf = args.chaptersPdf;
+            args.chapters.importJobs = importJobs(*chaptersCommand, args.chaptersJobs);
             listChapters(args.chapters, console, out);
         }
     } catch (const std::exception& error) {

@@ -3,9 +3,10 @@
 #include <cstddef>
 
 #include "pipeline/edit_file_header.h"
+#include "pipeline/page_extraction.h"
 #include "pipeline/pipeline.h"
 #include "platform/atomic_file.h"
-#include "platform/pdf_document.h"
+#include "platform/usable_cores.h"
 
 namespace sorrelin {
 
@@ -34,13 +35,12 @@ void appendWithLineEnds(std::string& out, std::string_view text) {
 }  // namespace
 
 std::vector<std::string> openPDF(const std::string& fileName) {
-    // The document, and with it the file, is closed when this returns or throws.
-    const auto document = platform::PdfDocument::open(fileName);
-    const int pageCount = document->pageCount();
-    std::vector<std::string> pages;
-    pages.reserve(static_cast<std::size_t>(pageCount));
-    for (int index = 0; index < pageCount; ++index) pages.push_back(document->pageText(index));
-    return pages;
+    return openPDF(fileName, platform::usableCores());
+}
+
+std::vector<std::string> openPDF(const std::string& fileName, unsigned workers) {
+    // Every document, and with it the file, is closed when this returns or throws.
+    return extractPages(fileName, workers);
 }
 
 void toTextEditor(const std::vector<std::string>& arrayOfPages,

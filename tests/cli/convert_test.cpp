@@ -50,6 +50,27 @@ TEST_F(Convert, ImportThenConvertWritesNumberedMp3s) {
     EXPECT_EQ(readFile(world.inWork("TextToEdit.txt")), editFile);
 }
 
+TEST_F(Convert, AnyThreadCountImportsTheSameEditFile) {
+    std::vector<std::string> pages;
+    for (int page = 1; page <= 90; ++page)
+        pages.push_back("Page " + std::to_string(page) + (page % 3 ? "" : "\nof the long book"));
+    writePdf(world.inWork("long.pdf"), pages);
+
+    ASSERT_EQ(world.run({"import", "long.pdf", "--jobs", "1", "--edit-file", "one.txt"}).exitCode,
+              0);
+    const std::string oneThread = readFile(world.inWork("one.txt"));
+    for (int page = 1; page <= 90; ++page)
+        ASSERT_NE(oneThread.find("Page " + std::to_string(page) + "\n"), std::string::npos);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"import", "long.pdf", "-j", "5"},
+          std::vector<std::string>{"import", "long.pdf"},
+          std::vector<std::string>{"chapters", "long.pdf", "--jobs", "3", "--json"}}) {
+        const ProcessResult result = world.run(arguments);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(readFile(world.inWork("TextToEdit.txt")), oneThread) << arguments[2];
+    }
+}
+
 TEST_F(Convert, WithAPdfImportsFirstIntoTheChosenEditFile) {
     std::filesystem::create_directory(world.work() / "audio");
     const ProcessResult result =

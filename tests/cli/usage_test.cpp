@@ -38,6 +38,8 @@ const UsageCase kUsageCases[] = {
     {"pages beyond int", {"convert", "--pages", "99999999999"}},
     {"pages of chapters", {"chapters", "--pages", "0"}},
     {"pages without a value", {"convert", "--pages"}},
+    {"zero import threads", {"import", "book.pdf", "--jobs", "0"}},
+    {"import threads not a number", {"chapters", "book.pdf", "-j", "many"}},
     {"empty language", {"convert", "--lang", ""}},
     {"unknown speech engine", {"convert", "--speech", "robot"}},
     {"json on convert", {"convert", "--json"}},

@@ -124,6 +124,52 @@ TEST(Import, EveryPageOfALongDocumentIsThere) {
     EXPECT_EQ(readFile(dir.file("TextToEdit.txt")), expectedEditFile(pages));
 }
 
+TEST(Import, AnyNumberOfWorkersReadsTheSamePagesInTheSameOrder) {
+    // Pages of unequal cost, so workers finish them out of order.
+    std::vector<std::string> drawn;
+    for (int page = 1; page <= 150; ++page) {
+        std::string text = page % 7 == 0 ? "" : "Page " + std::to_string(page);
+        if (page % 5 == 0 && !text.empty())
+            for (int line = 0; line < 30; ++line) text += "\nline " + std::to_string(line);
+        if (page % 11 == 0 && !text.empty()) text += "\nΚαλημέρα";
+        drawn.push_back(text);
+    }
+    ScratchDir dir;
+    writePdf(dir.file("book.pdf"), drawn);
+    std::vector<std::string> expected;
+    for (const std::string& page : drawn) expected.push_back(extracted(page));
+
+    for (const unsigned workers : {1u, 2u, 3u, 8u, 64u, 1000u}) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        const std::size_t descriptorsBefore = openFileDescriptors();
+        EXPECT_EQ(openPDF(dir.file("book.pdf"), workers), expected);
+        EXPECT_EQ(openFileDescriptors(), descriptorsBefore) << "a worker left the PDF open";
+    }
+}
+
+TEST(OpenPdf, ADamagedPageIsTheFirstUnreadableOneWhateverTheWorkers) {
+    std::vector<std::string> drawn;
+    for (int page = 1; page <= 60; ++page) drawn.push_back("Page " + std::to_string(page));
+    ScratchDir dir;
+    writePdf(dir.file("whole.pdf"), drawn);
+    // Two broken entries: the document still counts 60 pages, but only 58 can be read.
+    breakPageTreeEntries(dir.file("whole.pdf"), dir.file("broken.pdf"), {10, 20});
+
+    for (const unsigned workers : {1u, 2u, 4u, 16u}) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        const std::size_t descriptorsBefore = openFileDescriptors();
+        try {
+            openPDF(dir.file("broken.pdf"), workers);
+            ADD_FAILURE() << "no error";
+        } catch (const InvalidInput& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Cannot read page 59 of \"" + dir.file("broken.pdf") +
+                          "\": the page is damaged or missing.");
+        }
+        EXPECT_EQ(openFileDescriptors(), descriptorsBefore);
+    }
+}
+
 TEST(OpenPdf, OnlyAnOwnerPasswordStillImports) {
     ScratchDir dir;
     writePdf(dir.file("plain.pdf"), {"Restricted but readable", "second"});

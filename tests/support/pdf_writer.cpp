@@ -3,7 +3,11 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -66,6 +70,47 @@ void encryptPdf(const std::string& input, const std::string& output,
                                 shellQuote(output);
     if (std::system(command.c_str()) != 0)
         throw std::runtime_error("qpdf could not encrypt " + input);
+}
+
+void breakPageTreeEntries(const std::string& input, const std::string& output,
+                          const std::vector<int>& pages) {
+    // qpdf's QDF form writes the page tree's /Kids array one reference a line, which makes the
+    // entries easy to find; fix-qdf then rewrites the cross-reference table to match.
+    const std::string expanded = output + ".qdf";
+    if (std::system(("qpdf --qdf --object-streams=disable " + shellQuote(input) + " " +
+                     shellQuote(expanded))
+                        .c_str()) != 0)
+        throw std::runtime_error("qpdf could not expand " + input);
+    std::string text;
+    {
+        std::ifstream in(expanded, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::remove(expanded.c_str());
+    const std::size_t kids = text.find("/Kids [\n");
+    if (kids == std::string::npos) throw std::runtime_error("no page tree in " + input);
+    std::vector<std::size_t> lineStarts;
+    for (std::size_t at = text.find('\n', kids) + 1; text.compare(at, 4, "    ") == 0;
+         at = text.find('\n', at) + 1)
+        lineStarts.push_back(at);
+    // Last to first, so the positions found above stay right.
+    std::vector<int> sorted = pages;
+    std::sort(sorted.rbegin(), sorted.rend());
+    for (int page : sorted) {
+        if (page < 1 || static_cast<std::size_t>(page) > lineStarts.size())
+            throw std::runtime_error("no page " + std::to_string(page) + " in " + input);
+        const std::size_t start = lineStarts[static_cast<std::size_t>(page - 1)];
+        text.replace(start, text.find('\n', start) - start, "    99999 0 R");
+    }
+    {
+        std::ofstream out(expanded, std::ios::binary);
+        out << text;
+        if (!out.flush()) throw std::runtime_error("cannot write " + expanded);
+    }
+    const int fixed = std::system(("fix-qdf " + shellQuote(expanded) + " > " + shellQuote(output))
+                                      .c_str());
+    std::remove(expanded.c_str());
+    if (fixed != 0) throw std::runtime_error("fix-qdf could not repair " + output);
 }
 
 }  // namespace sorrelin::testing

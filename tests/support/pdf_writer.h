@@ -16,4 +16,11 @@ void writePdf(const std::string& path, const std::vector<std::string>& pages);
 void encryptPdf(const std::string& input, const std::string& output,
                 const std::string& userPassword, const std::string& ownerPassword);
 
+// Copies `input` to `output` with the entries of the given pages (from 1) in the page tree
+// pointing at an object that does not exist, the way a damaged file's page tree can. The
+// document still opens and counts every page, but the pages after the last intact one cannot
+// be read: poppler skips the broken entries, so the count runs out at the end.
+void breakPageTreeEntries(const std::string& input, const std::string& output,
+                          const std::vector<int>& pages);
+
 }  // namespace sorrelin::testing

@@ -1,0 +1,19 @@
+#pragma once
+// Every page's text out of a PDF, by one or more worker threads.
+
+#include <string>
+#include <vector>
+
+namespace sorrelin {
+
+// The most workers an import uses, whatever it is asked for: each holds the document open and
+// parsed, and beyond this many the disk and memory bandwidth, not the cores, set the pace.
+inline constexpr unsigned kMaxImportWorkers = 64;
+
+// The text of every page of the PDF at `fileName`, in document order, read by up to `workers`
+// threads, each with a document of its own. The result is the same for any worker count, and
+// so is the error: a page that cannot be read fails the import with that page's error, the
+// first such page in document order. A file that changes while it is read is an error too.
+std::vector<std::string> extractPages(const std::string& fileName, unsigned workers);
+
+}  // namespace sorrelin
