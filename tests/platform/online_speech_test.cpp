@@ -269,8 +269,14 @@ TEST(OnlineSpeechUnreachable, OtherRefusalsAreNotRetried) {
 TEST(OnlineSpeechUnreachable, UntrustedCertificateIsRefused) {
     TranslateServer server(TranslateServer::Transport::SelfSignedHttps);
     testing::ScratchDir folder;
+    // The refusal comes at the handshake; the time-out only has to outlast a handshake on a
+    // busy machine, which 700 ms does not always do.
+    OnlineSpeechOptions options = quickOptions(server.baseUrl(), 4);
+    options.http.requestTimeout = 10s;
     try {
-        speak(server.baseUrl(), 4, "Hello there.", "en", folder.file("1.mp3"));
+        makeOnlineSpeechClient(options)
+            ->buildRequest("Hello there.", "en")
+            ->saveTo(folder.file("1.mp3"));
         FAIL() << "saving succeeded";
     } catch (const ServiceError& error) {
         const std::string message = error.what();
