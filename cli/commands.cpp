@@ -78,8 +78,9 @@ CLI::Option* addPagesOption(CLI::App& command, int& pages) {
 CLI::Option* addJobsOption(CLI::App& command, int& jobs) {
     return command
         .add_option("-j,--jobs", jobs,
-                    "Threads reading the PDF's pages (default: one per core, at most " +
-                        std::to_string(kMaxImportWorkers) + ")")
+                    "Threads reading the PDF's pages, at most " +
+                        std::to_string(kMaxImportWorkers) + " (default: one per core, up to " +
+                        std::to_string(kDefaultImportWorkers) + ")")
         ->type_name("N")
         ->transform(kWholeNumberFromOne);
 }

@@ -1,5 +1,6 @@
 // PDF import: every page's text out of the PDF, then into the edit file in one piece.
 
+#include <algorithm>
 #include <cstddef>
 
 #include "pipeline/edit_file_header.h"
@@ -35,7 +36,7 @@ void appendWithLineEnds(std::string& out, std::string_view text) {
 }  // namespace
 
 std::vector<std::string> openPDF(const std::string& fileName) {
-    return openPDF(fileName, platform::usableCores());
+    return openPDF(fileName, std::min(platform::usableCores(), kDefaultImportWorkers));
 }
 
 std::vector<std::string> openPDF(const std::string& fileName, unsigned workers) {

@@ -9,6 +9,10 @@ namespace sorrelin {
 // The most workers an import uses, whatever it is asked for: each holds the document open and
 // parsed, and beyond this many the disk and memory bandwidth, not the cores, set the pace.
 inline constexpr unsigned kMaxImportWorkers = 64;
+// The most an import uses unasked, however many cores there are. Each worker parses the whole
+// document again (several times the PDF's size in memory), and past eight the time saved is
+// small: a 311-page manual took 0.58 s with 8 workers and 0.45 s with 15.
+inline constexpr unsigned kDefaultImportWorkers = 8;
 
 // The text of every page of the PDF at `fileName`, in document order, read by up to `workers`
 // threads, each with a document of its own. The result is the same for any worker count, and
