@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
 
 #include "pipeline/edit_file_header.h"
 #include "pipeline/page_extraction.h"
@@ -33,10 +36,25 @@ void appendWithLineEnds(std::string& out, std::string_view text) {
     }
 }
 
+// One per core, up to kDefaultImportWorkers, and no more than the memory allows: each worker
+// parses the whole document again, which takes a few times the file's size.
+unsigned defaultImportWorkers(const std::string& fileName) {
+    constexpr std::uintmax_t kMemoryBudget = std::uintmax_t{1} << 30;
+    constexpr std::uintmax_t kMemoryPerFileByte = 4;
+    unsigned workers = std::min(platform::usableCores(), kDefaultImportWorkers);
+    std::error_code unknownSize;  // the import itself then reports what is wrong with the file
+    const std::uintmax_t size = std::filesystem::file_size(fileName, unknownSize);
+    if (!unknownSize && size > 0) {
+        const std::uintmax_t affordable = kMemoryBudget / (kMemoryPerFileByte * size);
+        workers = static_cast<unsigned>(std::clamp<std::uintmax_t>(affordable, 1, workers));
+    }
+    return workers;
+}
+
 }  // namespace
 
 std::vector<std::string> openPDF(const std::string& fileName) {
-    return openPDF(fileName, std::min(platform::usableCores(), kDefaultImportWorkers));
+    return openPDF(fileName, defaultImportWorkers(fileName));
 }
 
 std::vector<std::string> openPDF(const std::string& fileName, unsigned workers) {

@@ -20,7 +20,7 @@ inline constexpr std::string_view kChapterMarker = "<chapter>";
 
 // The text of every page of the PDF at `fileName`, in document order, one entry per page
 // (empty for a page without text). Pages are read in parallel, one worker per core the process
-// may use, up to 8; the result is the same as with one.
+// may use, up to 8 and fewer for a very large file; the result is the same as with one.
 std::vector<std::string> openPDF(const std::string& fileName);
 // The same, with at most `workers` threads reading pages (1 reads them one after another).
 std::vector<std::string> openPDF(const std::string& fileName, unsigned workers);
