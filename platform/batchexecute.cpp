@@ -90,8 +90,11 @@ BatchexecuteAnswer parseBatchexecuteAnswer(std::string_view body) {
         json value;
         try {
             rest >> value;
-        } catch (const json::parse_error&) {
-            return {};  // not JSON: the caller reports the answer as not the service's
+        } catch (const json::exception&) {
+            // Not JSON, or JSON the service never sends (a number beyond a double's range
+            // throws out_of_range, not parse_error): the caller reports the answer as not the
+            // service's.
+            return {};
         }
         if (const json* result = callResult(value)) return audioOf(*result);
     }

@@ -100,7 +100,13 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"BrokenJson", ")]}'\n\n123\n[[\"wrb.fr\",\"jQ1olc\",",
                    BatchexecuteAnswer::Kind::NotAnswer, ""},
         AnswerCase{"JsonWithoutGuardLine", entries(kPayload), BatchexecuteAnswer::Kind::NotAnswer,
-                   ""}),
+                   ""},
+        // nlohmann-json throws out_of_range, not parse_error, for a number no double holds.
+        AnswerCase{"NumberBeyondDoubleRange", ")]}'\n1e999", BatchexecuteAnswer::Kind::NotAnswer,
+                   ""},
+        AnswerCase{"NumberBeyondDoubleRangeBeforeTheAudio",
+                   ")]}'\n\n[[\"di\",-1e400]]\n" + entries(kPayload),
+                   BatchexecuteAnswer::Kind::NotAnswer, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Base64, DecodesWhatItMayAndRefusesTheRest) {
