@@ -59,7 +59,7 @@ void checkUnchanged(const std::string& fileName, const std::optional<FileIdentit
 
 unsigned workersFor(unsigned asked, int pageCount) {
     const unsigned useful = 1 + static_cast<unsigned>(pageCount / kPagesPerExtraWorker);
-    return std::clamp(std::min({asked, useful, kMaxImportWorkers}), 1u, kMaxImportWorkers);
+    return std::max(1u, std::min({asked, useful, kMaxImportWorkers}));
 }
 
 // What the workers share. The failure kept is the one that comes first: a worker that could
@@ -87,11 +87,9 @@ public:
             failedAt_ = page;
         }
         // Pages before a failing page are still read, so the page reported is the same as
-        // one worker reading in order would report.
-        int current = stopAt_.load();
+        // one worker reading in order would report. Only this, under the lock, lowers it.
         const int stop = std::max(page, 0);
-        while (stop < current && !stopAt_.compare_exchange_weak(current, stop)) {
-        }
+        if (stop < stopAt_.load()) stopAt_.store(stop);
     }
 
     std::vector<std::string> result() {

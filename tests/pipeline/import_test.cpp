@@ -7,7 +7,6 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <iterator>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -17,6 +16,7 @@
 #include "platform/errors.h"
 #include "tests/support/pdf_writer.h"
 #include "tests/support/process_state.h"
+#include "tests/support/process_usage.h"
 #include "tests/support/scratch_dir.h"
 
 namespace sorrelin::testing {
@@ -49,11 +49,6 @@ std::size_t codePoints(std::string_view utf8) {
     for (unsigned char byte : utf8)
         if ((byte & 0xC0) != 0x80) ++count;
     return count;
-}
-
-std::size_t openFileDescriptors() {
-    return static_cast<std::size_t>(
-        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
 }
 
 // poppler ends each block of lines with an empty line; a page without text gives nothing.
