@@ -6,9 +6,9 @@
 #include <iostream>
 
 #include "app/gui_sorrelin.h"
-#include "platform/catalogue.h"
+#include "platform/desktop/catalogue.h"
 #include "platform/home_directory.h"
-#include "platform/speech_engines.h"
+#include "platform/speech/speech_engines.h"
 
 int main(int argc, char** argv) {
     using namespace sorrelin;

@@ -29,7 +29,7 @@ package=${BOOK_PACKAGE:-gnuplot-doc}
 book_path=${BOOK_PATH:-usr/share/doc/gnuplot/gnuplot.pdf}
 runs=${RUNS:-5}
 for tool in pdftotext pdfinfo apt-get dpkg-deb nproc cmp awk; do
-    command -v "$tool" > /dev/null || { echo "$0: $tool is not installed (scripts/deps)" >&2; exit 1; }
+    command -v "$tool" > /dev/null || { echo "$0: $tool is not installed (scripts/deps test)" >&2; exit 1; }
 done
 [[ -x /usr/bin/time ]] || { echo "$0: /usr/bin/time is not installed (package time)" >&2; exit 1; }
 

@@ -36,7 +36,7 @@ done
 pages=${PAGES:-100}
 pages_per_chapter=${PAGES_PER_CHAPTER:-4}
 for tool in espeak-ng lame jq awk; do
-    command -v "$tool" > /dev/null || { echo "$0: $tool is not installed (scripts/deps)" >&2; exit 1; }
+    command -v "$tool" > /dev/null || { echo "$0: $tool is not installed (scripts/deps test)" >&2; exit 1; }
 done
 
 work=$(mktemp -d)

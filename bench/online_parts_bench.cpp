@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <map>
 
-#include "platform/online_speech.h"
-#include "platform/speech_text_parts.h"
+#include "platform/speech/online/online_speech.h"
+#include "platform/speech/online/text_parts.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/translate_server.h"
 
@@ -35,8 +35,8 @@ std::string chapter() {
 }
 
 struct Shared {
-    sorrelin::testing::TranslateServer server;
-    sorrelin::testing::ScratchDir folder;
+    sorrelin::test::TranslateServer server;
+    sorrelin::test::ScratchDir folder;
     std::string text = chapter();
     std::map<std::size_t, std::string> output;        // by parts in flight
     std::map<std::size_t, double> secondsPerChapter;  // by parts in flight
@@ -70,7 +70,7 @@ void BM_OnlineChapter(benchmark::State& state) {
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ++chapters;
     }
-    world.output[inFlight] = sorrelin::testing::readFile(path);
+    world.output[inFlight] = sorrelin::test::readFile(path);
     world.secondsPerChapter[inFlight] = seconds / static_cast<double>(chapters);
     state.counters["parts"] =
         static_cast<double>(sorrelin::platform::cutIntoSpeechParts(world.text).size());

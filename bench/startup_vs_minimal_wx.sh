@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Times the desktop program's start-up against the smallest wxWidgets program, in the same run
 # on the same virtual display: from starting the program to its main window ("Quillory") being
-# mapped, against the same for a program that shows one empty frame (bench/minimal_frame.cpp).
+# mapped, against the same for a program that shows one empty frame (bench/helpers/minimal_frame.cpp).
 #
 #   bench/startup_vs_minimal_wx.sh BUILD_DIR
 #
-# BUILD_DIR is an optimised build (CMAKE_BUILD_TYPE=Release, no sanitizers) holding sorrelin.
-# The script builds the minimal program with the same optimisation and the same wxWidgets
-# libraries as the desktop program (core and base), and bench/window_timer.cpp, which starts a
-# program, waits for the X server to report its window mapped, and ends it. One Xvfb serves
+# BUILD_DIR is an optimised build (CMAKE_BUILD_TYPE=Release, no sanitizers) holding sorrelin
+# and, built by CMake with the same flags and wxWidgets libraries, bench/minimal_frame and
+# bench/window_timer (bench/helpers/), which starts a program, waits for the X server to
+# report its window mapped, and ends it. One Xvfb serves
 # the whole run; the two programs take turns, RUNS times each (default 15), after one untimed
 # start each to warm the caches. Both run with HOME in a fresh temporary folder and no session
 # bus, so nothing of the user's settings is read or written.
@@ -17,15 +17,16 @@
 # over the toolkit's own start).
 set -euo pipefail
 
-if [[ $# -ne 1 || ! -x "$1/sorrelin" ]]; then
-    echo "usage: $0 BUILD_DIR   (a build holding sorrelin)" >&2
+if [[ $# -ne 1 || ! -x "$1/sorrelin" || ! -x "$1/bench/minimal_frame" ]]; then
+    echo "usage: $0 BUILD_DIR   (a build holding sorrelin and bench/minimal_frame)" >&2
     exit 2
 fi
 sorrelin=$(realpath "$1/sorrelin")
+minimal_frame=$(realpath "$1/bench/minimal_frame")
+window_timer=$(realpath "$1/bench/window_timer")
 runs=${RUNS:-15}
-source_folder=$(dirname "$(realpath "$0")")
-for tool in Xvfb xdpyinfo g++ wx-config awk; do
-    command -v "$tool" > /dev/null || { echo "$0: $tool is not installed (scripts/deps)" >&2; exit 1; }
+for tool in Xvfb xdpyinfo awk; do
+    command -v "$tool" > /dev/null || { echo "$0: $tool is not installed (scripts/deps test)" >&2; exit 1; }
 done
 
 work=$(mktemp -d)
@@ -35,11 +36,6 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-# shellcheck disable=SC2046  # wx-config prints separate words
-g++ -std=c++20 -O2 -o "$work/minimal_frame" "$source_folder/minimal_frame.cpp" \
-    $(wx-config --cxxflags --libs core,base)
-g++ -std=c++20 -O2 -o "$work/window_timer" "$source_folder/window_timer.cpp" -lX11
 
 # A display of its own: Xvfb picks a free number and writes it to the given descriptor.
 exec {display_fd}> "$work/display"
@@ -62,7 +58,7 @@ fi
 mkdir "$work/home"
 start_up() {  # TITLE PROGRAM: prints the seconds to its window
     if ! env -i PATH="$PATH" HOME="$work/home" DISPLAY="$display" LANG="${LANG:-C.UTF-8}" \
-        "$work/window_timer" "$1" 30 "$2" 2> "$work/program.log"; then
+        "$window_timer" "$1" 30 "$2" 2> "$work/program.log"; then
         echo "$0: $2 showed no \"$1\" window:" >&2
         cat "$work/program.log" >&2
         exit 1
@@ -70,10 +66,10 @@ start_up() {  # TITLE PROGRAM: prints the seconds to its window
 }
 
 start_up Quillory "$sorrelin" > /dev/null
-start_up "Minimal frame" "$work/minimal_frame" > /dev/null
+start_up "Minimal frame" "$minimal_frame" > /dev/null
 for ((run = 1; run <= runs; run++)); do
     start_up Quillory "$sorrelin" >> "$work/ours.times"
-    start_up "Minimal frame" "$work/minimal_frame" >> "$work/minimal.times"
+    start_up "Minimal frame" "$minimal_frame" >> "$work/minimal.times"
 done
 
 median() {  # FILE

@@ -1,6 +1,5 @@
 #include "cli/actions.h"
 
-#include <filesystem>
 #include <ostream>
 
 #include "cli/chapter_listing.h"
@@ -8,19 +7,19 @@
 #include "pipeline/pipeline.h"
 #include "platform/errors.h"
 #include "platform/home_directory.h"
-#include "platform/speech_engines.h"
+#include "platform/speech/speech_engines.h"
 
 namespace sorrelin::cli {
 
 namespace {
 
-std::string defaultOutputFolder() {
+std::string outputFolderInHome() {
     const std::string home = platform::homeDirectory();
     if (home.empty())
         throw IoError(
             "Cannot determine the home directory, whose \"Downloads\" folder is the default "
             "output folder: give the output folder with --out DIR, or set HOME.");
-    return (std::filesystem::path(home) / "Downloads").string();
+    return defaultOutputFolder(home);
 }
 
 // The environment's choice of engine, overridden by the command line.
@@ -42,22 +41,22 @@ void Console::line(const std::string& text) const {
 
 void importBook(const std::string& pdf, const std::string& editFile, const Console& console,
                 ImportJobs jobs) {
-    console.line(pdf + " selected.");
+    console.line(selectedLine(pdf));
     // The whole document is read before the edit file is touched, so a PDF that cannot be read
     // leaves the user's edit file as it was.
     const std::vector<std::string> pages = jobs ? openPDF(pdf, *jobs) : openPDF(pdf);
     toTextEditor(pages, editFile);
-    console.line("Finished importing.");
+    console.line(kFinishedImportingLine);
 }
 
 void convertBook(const ConvertOptions& options, const Console& console, std::ostream& progress,
                  bool showProgress) {
     // Settled before any work, so a missing home directory fails before the edit file changes.
     const std::string outputFolder =
-        options.outputFolder ? *options.outputFolder : defaultOutputFolder();
+        options.outputFolder ? *options.outputFolder : outputFolderInHome();
     if (options.pdf) importBook(*options.pdf, options.editFile, console, options.importJobs);
 
-    console.line("Converting to " + options.language + ".");
+    console.line(convertingLine(options.language));
     const std::vector<std::string> chapters =
         fromTextEditor(options.editFile, options.pagesPerChapter);
     const std::unique_ptr<platform::SpeechClient> client =
@@ -68,7 +67,7 @@ void convertBook(const ConvertOptions& options, const Console& console, std::ost
         audioConvert(chapters, outputFolder, options.language, *client,
                      [&line](std::size_t done, std::size_t total) { line.update(done, total); });
     }  // the progress line ends here, before the closing line goes out
-    console.line("Converted! Check your output location for the MP3. (Default is Downloads)");
+    console.line(kConvertedLine);
 }
 
 void listChapters(const ChaptersOptions& options, const Console& console, std::ostream& out) {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "pipeline/session.h"
+
 namespace sorrelin::cli {
 
 // The console lines on standard output, which --quiet silences. Errors never go through here.
@@ -14,11 +16,6 @@ struct Console {
     bool quiet = false;
     void line(const std::string& text) const;
 };
-
-// The desktop program's defaults, so that both programs read and write the same files.
-inline constexpr const char* kDefaultEditFile = "TextToEdit.txt";
-inline constexpr const char* kDefaultLanguage = "en";
-inline constexpr int kDefaultPagesPerChapter = 4;
 
 // Threads that read a PDF's pages; unset: one per core the process may use.
 using ImportJobs = std::optional<unsigned>;

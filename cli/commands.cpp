@@ -10,7 +10,7 @@
 #include "cli/chapter_listing.h"
 #include "cli/progress_line.h"
 #include "pipeline/page_extraction.h"
-#include "platform/speech_engines.h"
+#include "platform/speech/speech_engines.h"
 
 namespace sorrelin::cli {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "fuzz/invariant.h"
-#include "platform/base64.h"
-#include "platform/batchexecute.h"
+#include "platform/speech/online/base64.h"
+#include "platform/speech/online/batchexecute.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz/invariant.h"
-#include "platform/mp3_join.h"
+#include "platform/speech/online/mp3_join.h"
 
 namespace {
 

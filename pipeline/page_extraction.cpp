@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "platform/errors.h"
-#include "platform/pdf_document.h"
+#include "platform/pdf/pdf_document.h"
 
 namespace sorrelin {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/speech_client.h"
+#include "platform/speech/speech_client.h"
 
 namespace sorrelin {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pipeline/pipeline.h"
+#include "pipeline/session.h"
 #include "platform/errors.h"
 #include "ui/main_window.h"
 
@@ -24,15 +25,14 @@ void MainW::StartConversion(wxCommandEvent&) {
     }
 
     // Flushed at once: the user watching the terminal sees that a long conversion has begun.
-    services_.out << "Converting to " << settings_.SelectedLanguage << "." << std::endl;
+    services_.out << convertingLine(settings_.SelectedLanguage) << std::endl;
     const std::vector<std::string> chapters =
         fromTextEditor(settings_.TextFileName, settings_.PagesPerChapter);
     // The engine is made only now, so a bad engine choice is reported by this action.
     const std::unique_ptr<platform::SpeechClient> speechClient = services_.makeSpeechClient();
     if (!speechClient) throw ServiceError("No speech engine could be started for the conversion.");
     audioConvert(chapters, settings_.OutputFileLocation, settings_.SelectedLanguage, *speechClient);
-    services_.out << "Converted! Check your output location for the MP3. (Default is Downloads)"
-                  << std::endl;
+    services_.out << kConvertedLine << std::endl;
 }
 
 }  // namespace sorrelin

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pipeline/pipeline.h"
+#include "pipeline/session.h"
 #include "ui/main_window.h"
 
 namespace sorrelin {
@@ -18,12 +19,12 @@ void MainW::SelectFilePress(wxCommandEvent&) {
     if (!chosen) return;
 
     settings_.InputFileName = *chosen;
-    services_.out << settings_.InputFileName << " selected." << std::endl;
+    services_.out << selectedLine(settings_.InputFileName) << std::endl;
     // The whole document is read before the edit file is touched, so a PDF that cannot be
     // read leaves the user's edit file as it was.
     const std::vector<std::string> pages = openPDF(settings_.InputFileName);
     toTextEditor(pages, settings_.TextFileName);
-    services_.out << "Finished importing." << std::endl;
+    services_.out << kFinishedImportingLine << std::endl;
     services_.dialogs.showInformation("Done", "Finished Importing.");
 }
 

@@ -5,7 +5,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "platform/dialogs.h"
+#include "platform/desktop/dialogs.h"
 
 namespace sorrelin {
 

@@ -7,7 +7,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
-#include "platform/catalogue.h"
+#include "platform/desktop/catalogue.h"
 
 namespace sorrelin {
 

@@ -1,12 +1,10 @@
 #include "ui/run_settings.h"
 
-#include <filesystem>
-
 namespace sorrelin {
 
 RunSettings RunSettings::withDefaults(const std::string& homeDirectory) {
     RunSettings settings;
-    settings.OutputFileLocation = (std::filesystem::path(homeDirectory) / "Downloads").string();
+    settings.OutputFileLocation = defaultOutputFolder(homeDirectory);
     return settings;
 }
 

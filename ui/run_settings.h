@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "pipeline/session.h"
+
 namespace sorrelin {
 
 // What InputFileName holds as long as no document has been chosen since the start.
@@ -12,10 +14,10 @@ inline constexpr const char* kNoSelectionMark = "Default.pdf";
 struct RunSettings {
     std::string InputFileName = kNoSelectionMark;
     std::string OutputFileLocation;
-    std::string TextFileName = "TextToEdit.txt";
-    std::string SelectedLanguage = "en";
+    std::string TextFileName = kDefaultEditFile;
+    std::string SelectedLanguage = kDefaultLanguage;
     int SelectedLanguageNumber = 0;
-    int PagesPerChapter = 4;
+    int PagesPerChapter = kDefaultPagesPerChapter;
 
     // The defaults, with the output folder "Downloads" in `homeDirectory`, joined by the
     // platform's separator. The folder is neither tested nor created.

@@ -6,9 +6,9 @@
 #include <iosfwd>
 #include <memory>
 
-#include "platform/dialogs.h"
-#include "platform/shell.h"
-#include "platform/speech_client.h"
+#include "platform/desktop/dialogs.h"
+#include "platform/desktop/shell.h"
+#include "platform/speech/speech_client.h"
 
 namespace sorrelin {
 

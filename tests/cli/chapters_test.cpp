@@ -10,7 +10,7 @@
 #include "tests/support/cli_world.h"
 #include "tests/support/pdf_writer.h"
 
-namespace sorrelin::testing {
+namespace sorrelin::test {
 namespace {
 
 using nlohmann::json;
@@ -20,7 +20,7 @@ using nlohmann::json;
 const std::vector<std::string> kPages = {"Première page, café.", "Zweite Seite", "42 – 7", "",
                                          "日本語のテキスト"};
 
-class Chapters : public ::testing::Test {
+class Chapters : public testing::Test {
 protected:
     void SetUp() override { toTextEditor(kPages, world.inWork("TextToEdit.txt")); }
     CliWorld world;
@@ -138,4 +138,4 @@ TEST_F(Chapters, MissingEditFileFailsNamingIt) {
 }
 
 }  // namespace
-}  // namespace sorrelin::testing
+}  // namespace sorrelin::test

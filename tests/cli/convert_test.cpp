@@ -7,7 +7,7 @@
 #include "tests/support/pdf_writer.h"
 #include "tests/support/translate_server.h"
 
-namespace sorrelin::testing {
+namespace sorrelin::test {
 namespace {
 
 const std::string kErrorPrefix = "sorrelin-cli: error: ";
@@ -19,7 +19,7 @@ const std::string kConverted =
 const std::vector<std::string> kBook = {"The first page speaks.", "A second page follows.", "12",
                                         "", "The fifth page ends it."};
 
-class Convert : public ::testing::Test {
+class Convert : public testing::Test {
 protected:
     void SetUp() override { writePdf(world.inWork("book.pdf"), kBook); }
 
@@ -224,4 +224,4 @@ TEST_F(Convert, ImportOfANonPdfKeepsTheEditFile) {
 }
 
 }  // namespace
-}  // namespace sorrelin::testing
+}  // namespace sorrelin::test

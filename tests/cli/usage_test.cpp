@@ -4,10 +4,10 @@
 
 #include <regex>
 
-#include "platform/speech_engines.h"
+#include "platform/speech/speech_engines.h"
 #include "tests/support/cli_world.h"
 
-namespace sorrelin::testing {
+namespace sorrelin::test {
 namespace {
 
 constexpr int kUsageError = 2;
@@ -45,7 +45,7 @@ const UsageCase kUsageCases[] = {
     {"json on convert", {"convert", "--json"}},
 };
 
-class UsageError : public ::testing::TestWithParam<UsageCase> {};
+class UsageError : public testing::TestWithParam<UsageCase> {};
 
 TEST_P(UsageError, ExitsWithTwoAndTouchesNothing) {
     const CliWorld world;
@@ -57,7 +57,7 @@ TEST_P(UsageError, ExitsWithTwoAndTouchesNothing) {
     EXPECT_TRUE(fileNamesIn(world.work()).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cli, UsageError, ::testing::ValuesIn(kUsageCases), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Cli, UsageError, testing::ValuesIn(kUsageCases), [](const auto& info) {
     std::string name = info.param.why;
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
@@ -100,4 +100,4 @@ TEST(Usage, HelpOfEachCommandExitsWithZero) {
 }
 
 }  // namespace
-}  // namespace sorrelin::testing
+}  // namespace sorrelin::test

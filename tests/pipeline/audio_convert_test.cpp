@@ -12,8 +12,9 @@
 
 #include "pipeline/pipeline.h"
 #include "platform/errors.h"
-#include "platform/offline_speech.h"
-#include "tests/support/fakes.h"
+#include "platform/speech/offline/offline_speech.h"
+#include "tests/support/expect_error.h"
+#include "tests/support/recording_speech_client.h"
 #include "tests/support/mp3_probe.h"
 #include "tests/support/scratch_dir.h"
 
@@ -21,10 +22,10 @@ namespace sorrelin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::readFile;
-using testing::RecordingSpeechClient;
-using testing::ScratchDir;
-using testing::writeFile;
+using test::readFile;
+using test::RecordingSpeechClient;
+using test::ScratchDir;
+using test::writeFile;
 
 // Every file in `folder`, by name, with its content.
 std::map<std::string, std::string> filesIn(const fs::path& folder) {
@@ -83,7 +84,7 @@ std::vector<RenderingCase> renderingCases() {
     };
 }
 
-class AudioConvertTest : public ::testing::TestWithParam<RenderingCase> {
+class AudioConvertTest : public testing::TestWithParam<RenderingCase> {
   protected:
     ScratchDir output_;
     RecordingSpeechClient client_;
@@ -113,7 +114,7 @@ TEST_P(AudioConvertTest, RendersChaptersWithALetterUnderTheirOwnNumbers) {
     EXPECT_EQ(sentTexts, expectedTexts);
 }
 
-INSTANTIATE_TEST_SUITE_P(Chapters, AudioConvertTest, ::testing::ValuesIn(renderingCases()),
+INSTANTIATE_TEST_SUITE_P(Chapters, AudioConvertTest, testing::ValuesIn(renderingCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AudioConvert, FailureEndsTheRenderingAndGoesUpUnchanged) {
@@ -124,15 +125,20 @@ TEST(AudioConvert, FailureEndsTheRenderingAndGoesUpUnchanged) {
     const std::string failingPath = (output.path() / "4.mp3").string();
     std::vector<std::pair<std::size_t, std::size_t>> progress;
 
-    try {
-        audioConvert(
-            chapters, output.path().string(), "en", client,
-            [&](std::size_t done, std::size_t total) { progress.emplace_back(done, total); });
-        ADD_FAILURE() << "the failing save was not reported";
-    } catch (const ServiceError& e) {
-        EXPECT_EQ(typeid(e), typeid(ServiceError));
-        EXPECT_EQ(std::string(e.what()), "the test speech service refused " + failingPath);
-    }
+    EXPECT_TRUE(test::throwsMessage<ServiceError>(
+        [&] {
+            try {
+                audioConvert(chapters, output.path().string(), "en", client,
+                             [&](std::size_t done, std::size_t total) {
+                                 progress.emplace_back(done, total);
+                             });
+            } catch (const ServiceError& e) {
+                // Unchanged on its way up: not wrapped into, or sliced to, another kind.
+                EXPECT_EQ(typeid(e), typeid(ServiceError));
+                throw;
+            }
+        },
+        "the test speech service refused " + failingPath));
 
     const std::map<std::string, std::string> expected = {{"1.mp3", "en\none"},
                                                          {"2.mp3", "en\ntwo"}};
@@ -218,8 +224,8 @@ TEST(AudioConvertOffline, WritesDecodableAudioThatGrowsWithTheText) {
                      language.code, *client);
 
         ASSERT_EQ(filesIn(output.path()).size(), 2u);
-        const testing::Mp3Audio shortAudio = testing::decodeMp3File(output.file("1.mp3"));
-        const testing::Mp3Audio longAudio = testing::decodeMp3File(output.file("3.mp3"));
+        const test::Mp3Audio shortAudio = test::decodeMp3File(output.file("1.mp3"));
+        const test::Mp3Audio longAudio = test::decodeMp3File(output.file("3.mp3"));
         EXPECT_GT(shortAudio.seconds(), 0.2);
         EXPECT_GT(longAudio.seconds(), 3 * shortAudio.seconds());
     }

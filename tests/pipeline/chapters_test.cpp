@@ -9,13 +9,14 @@
 #include "pipeline/edit_file_header.h"
 #include "pipeline/pipeline.h"
 #include "platform/errors.h"
+#include "tests/support/expect_error.h"
 #include "tests/support/scratch_dir.h"
 
 namespace sorrelin {
 namespace {
 
-using testing::ScratchDir;
-using testing::writeFile;
+using test::ScratchDir;
+using test::writeFile;
 
 // The header block exactly as the import writes it.
 std::string headerBlock() { return std::string(editFileHeader()); }
@@ -133,7 +134,7 @@ std::vector<GroupingCase> groupingCases() {
     };
 }
 
-class FromTextEditorTest : public ::testing::TestWithParam<GroupingCase> {
+class FromTextEditorTest : public testing::TestWithParam<GroupingCase> {
   protected:
     ScratchDir scratch_;
 };
@@ -145,7 +146,7 @@ TEST_P(FromTextEditorTest, GroupsPagesIntoChapters) {
     EXPECT_EQ(fromTextEditor(editFilePath, c.pagesPerChapter), c.chapters);
 }
 
-INSTANTIATE_TEST_SUITE_P(EditFiles, FromTextEditorTest, ::testing::ValuesIn(groupingCases()),
+INSTANTIATE_TEST_SUITE_P(EditFiles, FromTextEditorTest, testing::ValuesIn(groupingCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FromTextEditor, ReadsTheFileAnewOnEveryCall) {
@@ -162,14 +163,10 @@ TEST(FromTextEditor, RefusesFewerThanOnePagePerChapter) {
     const std::string path = scratch.file("TextToEdit.txt");
     writeFile(path, editFile(numberedPages(3)));
     for (const int pagesPerChapter : {0, -1}) {
-        try {
-            fromTextEditor(path, pagesPerChapter);
-            ADD_FAILURE() << "no error for " << pagesPerChapter << " pages per chapter";
-        } catch (const InvalidInput& e) {
-            const std::string message = e.what();
-            EXPECT_NE(message.find("at least 1"), std::string::npos) << message;
-            EXPECT_NE(message.find(std::to_string(pagesPerChapter)), std::string::npos) << message;
-        }
+        EXPECT_TRUE(test::throwsNaming<InvalidInput>(
+            [&] { fromTextEditor(path, pagesPerChapter); },
+            {"at least 1", std::to_string(pagesPerChapter)}))
+            << pagesPerChapter << " pages per chapter";
     }
 }
 

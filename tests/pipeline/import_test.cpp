@@ -14,12 +14,13 @@
 
 #include "pipeline/pipeline.h"
 #include "platform/errors.h"
+#include "tests/support/expect_error.h"
 #include "tests/support/pdf_writer.h"
 #include "tests/support/process_state.h"
 #include "tests/support/process_usage.h"
 #include "tests/support/scratch_dir.h"
 
-namespace sorrelin::testing {
+namespace sorrelin::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -153,14 +154,10 @@ TEST(OpenPdf, ADamagedPageIsTheFirstUnreadableOneWhateverTheWorkers) {
     for (const unsigned workers : {1u, 2u, 4u, 16u}) {
         SCOPED_TRACE(std::to_string(workers) + " workers");
         const std::size_t descriptorsBefore = openFileDescriptors();
-        try {
-            openPDF(dir.file("broken.pdf"), workers);
-            ADD_FAILURE() << "no error";
-        } catch (const InvalidInput& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      "Cannot read page 59 of \"" + dir.file("broken.pdf") +
-                          "\": the page is damaged or missing.");
-        }
+        EXPECT_TRUE(throwsMessage<InvalidInput>(
+            [&] { openPDF(dir.file("broken.pdf"), workers); },
+            "Cannot read page 59 of \"" + dir.file("broken.pdf") +
+                "\": the page is damaged or missing."));
         EXPECT_EQ(openFileDescriptors(), descriptorsBefore);
     }
 }
@@ -206,52 +203,13 @@ TEST(OpenPdf, ABrokenInputNamesTheFileAndWhatIsWrong) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         const std::size_t descriptorsBefore = openFileDescriptors();
-        try {
-            openPDF(c.path);
-            ADD_FAILURE() << "no error";
-        } catch (const Error& error) {
-            const bool invalidInput = dynamic_cast<const InvalidInput*>(&error) != nullptr;
-            const bool ioError = dynamic_cast<const IoError*>(&error) != nullptr;
-            EXPECT_TRUE(c.kind == Kind::kInvalidInput ? invalidInput : ioError) << error.what();
-            for (const std::string& word : c.words)
-                EXPECT_NE(std::string(error.what()).find(word), std::string::npos)
-                    << error.what() << "\n  lacks: " << word;
-        }
+        const auto open = [&] { openPDF(c.path); };
+        if (c.kind == Kind::kInvalidInput)
+            EXPECT_TRUE(throwsNaming<InvalidInput>(open, c.words));
+        else
+            EXPECT_TRUE(throwsNaming<IoError>(open, c.words));
         EXPECT_EQ(openFileDescriptors(), descriptorsBefore);
     }
-}
-
-TEST(ToTextEditor, AFolderThatCannotTakeTheFileIsReportedAndLeftClean) {
-    ScratchDir dir;
-    writeFile(dir.file("plain-file"), "not a folder");
-    fs::create_directory(dir.path() / "read-only");
-    struct Case {
-        std::string target;
-        std::string reason;
-    };
-    std::vector<Case> cases = {
-        {dir.file("missing-folder/TextToEdit.txt"), std::strerror(ENOENT)},
-        {dir.file("plain-file/TextToEdit.txt"), std::strerror(ENOTDIR)},
-    };
-    // Root writes into read-only folders anyway; the cases above fail for root too.
-    if (::geteuid() != 0) {
-        fs::permissions(dir.path() / "read-only", fs::perms::owner_read | fs::perms::owner_exec);
-        cases.push_back({dir.file("read-only/TextToEdit.txt"), std::strerror(EACCES)});
-    }
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.target);
-        try {
-            toTextEditor({"a page\n"}, c.target);
-            ADD_FAILURE() << "no error";
-        } catch (const IoError& error) {
-            const std::string message = error.what();
-            EXPECT_NE(message.find("\"" + c.target + "\""), std::string::npos) << message;
-            EXPECT_NE(message.find(c.reason), std::string::npos) << message;
-        }
-    }
-    EXPECT_EQ(fileNamesIn(dir.path()), (std::set<std::string>{"plain-file", "read-only"}));
-    EXPECT_EQ(readFile(dir.file("plain-file")), "not a folder");
-    EXPECT_TRUE(fs::is_empty(dir.path() / "read-only"));
 }
 
 TEST(ToTextEditor, AFailedWriteKeepsTheUsersEditFileByteForByte) {
@@ -260,15 +218,12 @@ TEST(ToTextEditor, AFailedWriteKeepsTheUsersEditFileByteForByte) {
     const std::string edited = expectedEditFile({"my corrected page\r\n"}) + "notes typed after\n";
     writeFile(editFile, edited);
     const std::vector<std::string> pages(200, std::string(1000, 'w'));
-    try {
-        const FileSizeLimit fullDisk(64 * 1024);
-        toTextEditor(pages, editFile);
-        ADD_FAILURE() << "no error";
-    } catch (const IoError& error) {
-        const std::string message = error.what();
-        EXPECT_NE(message.find("\"" + editFile + "\""), std::string::npos) << message;
-        EXPECT_NE(message.find(std::strerror(EFBIG)), std::string::npos) << message;
-    }
+    EXPECT_TRUE(throwsNaming<IoError>(
+        [&] {
+            const FileSizeLimit fullDisk(64 * 1024);
+            toTextEditor(pages, editFile);
+        },
+        {"\"" + editFile + "\"", std::strerror(EFBIG)}));
     EXPECT_EQ(readFile(editFile), edited);
     EXPECT_EQ(fileNamesIn(dir.path()), std::set<std::string>{"TextToEdit.txt"});
 }
@@ -283,4 +238,4 @@ TEST(ToTextEditor, ASecondImportReplacesTheWholeFileInTheWorkingDirectory) {
 }
 
 }  // namespace
-}  // namespace sorrelin::testing
+}  // namespace sorrelin::test

@@ -8,9 +8,10 @@
 
 #include "pipeline/pipeline.h"
 #include "platform/errors.h"
+#include "tests/support/expect_error.h"
 #include "tests/support/scratch_dir.h"
 
-namespace sorrelin::testing {
+namespace sorrelin::test {
 namespace {
 
 const std::string kBom = "\xEF\xBB\xBF";
@@ -69,16 +70,9 @@ TEST(OpenTxt, InvalidUtf8NamesTheFileAndTheByteOffsetInTheFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         writeFile(path, c.bytes);
-        try {
-            openTXT(path);
-            ADD_FAILURE() << "no error";
-        } catch (const InvalidInput& error) {
-            const std::string message = error.what();
-            EXPECT_NE(message.find("\"" + path + "\""), std::string::npos) << message;
-            EXPECT_NE(message.find("byte offset " + std::to_string(c.offset) + "."),
-                      std::string::npos)
-                << message;
-        }
+        EXPECT_TRUE(throwsNaming<InvalidInput>(
+            [&] { openTXT(path); },
+            {"\"" + path + "\"", "byte offset " + std::to_string(c.offset) + "."}));
     }
 }
 
@@ -97,17 +91,9 @@ TEST(OpenTxt, AFileThatCannotBeReadNamesItAndTheReason) {
         {dir.path().string(), {"\"" + dir.path().string() + "\"", std::strerror(EISDIR)}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
-        try {
-            openTXT(c.path);
-            ADD_FAILURE() << "no error";
-        } catch (const IoError& error) {
-            for (const std::string& word : c.words)
-                EXPECT_NE(std::string(error.what()).find(word), std::string::npos)
-                    << error.what() << "\n  lacks: " << word;
-        }
+        EXPECT_TRUE(throwsNaming<IoError>([&] { openTXT(c.path); }, c.words)) << c.path;
     }
 }
 
 }  // namespace
-}  // namespace sorrelin::testing
+}  // namespace sorrelin::test

@@ -14,10 +14,11 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "tests/support/expect_error.h"
 #include "tests/support/process_state.h"
 #include "tests/support/scratch_dir.h"
 
-namespace sorrelin::testing {
+namespace sorrelin::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -87,15 +88,8 @@ TEST(AtomicFile, AFileThatCannotBeCreatedNamesTheTargetFolderAndReason) {
         cases.push_back({dir.file("locked/out.txt"), {"locked/out.txt", "Permission denied"}});
     }
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.target);
-        try {
-            AtomicFile file(c.target);
-            ADD_FAILURE() << "no error";
-        } catch (const IoError& error) {
-            for (const std::string& word : c.words)
-                EXPECT_NE(std::string(error.what()).find(word), std::string::npos)
-                    << error.what() << "\n  lacks: " << word;
-        }
+        EXPECT_TRUE(throwsNaming<IoError>([&] { AtomicFile file(c.target); }, c.words))
+            << c.target;
     }
     EXPECT_EQ(fileNamesIn(dir.path()), (std::set<std::string>{"locked", "plain-file"}));
     EXPECT_TRUE(fs::is_empty(dir.path() / "locked"));
@@ -106,17 +100,14 @@ TEST(AtomicFile, AWriteErrorLeavesTheTargetUnchangedAndNoTemporaryFile) {
     const std::string target = dir.file("book.txt");
     writeFile(target, "user's edits\n");
     const std::string content(256 * 1024, 'x');
-    try {
-        AtomicFile file(target);
-        const FileSizeLimit limit(4096);
-        file.write(content);
-        file.commit();
-        ADD_FAILURE() << "no error";
-    } catch (const IoError& error) {
-        const std::string message = error.what();
-        EXPECT_NE(message.find(target), std::string::npos) << message;
-        EXPECT_NE(message.find(std::strerror(EFBIG)), std::string::npos) << message;
-    }
+    EXPECT_TRUE(throwsNaming<IoError>(
+        [&] {
+            AtomicFile file(target);
+            const FileSizeLimit limit(4096);
+            file.write(content);
+            file.commit();
+        },
+        {target, std::strerror(EFBIG)}));
     EXPECT_EQ(readFile(target), "user's edits\n");
     EXPECT_EQ(fileNamesIn(dir.path()), std::set<std::string>{"book.txt"});
 }
@@ -124,21 +115,16 @@ TEST(AtomicFile, AWriteErrorLeavesTheTargetUnchangedAndNoTemporaryFile) {
 TEST(AtomicFile, AFolderInTheWayOfTheTargetIsReportedAndKept) {
     ScratchDir dir;
     fs::create_directories(dir.path() / "book.txt" / "inside");
-    try {
-        AtomicFile file(dir.file("book.txt"));
-        file.write("text");
-        file.commit();
-        ADD_FAILURE() << "no error";
-    } catch (const IoError& error) {
-        const std::string message = error.what();
-        EXPECT_NE(message.find("Cannot replace \"" + dir.file("book.txt") + "\""),
-                  std::string::npos)
-            << message;
-        EXPECT_NE(message.find(std::strerror(EISDIR)), std::string::npos) << message;
-    }
+    EXPECT_TRUE(throwsNaming<IoError>(
+        [&] {
+            AtomicFile file(dir.file("book.txt"));
+            file.write("text");
+            file.commit();
+        },
+        {"Cannot replace \"" + dir.file("book.txt") + "\"", std::strerror(EISDIR)}));
     EXPECT_EQ(fileNamesIn(dir.path()), std::set<std::string>{"book.txt"});
     EXPECT_TRUE(fs::is_directory(dir.path() / "book.txt" / "inside"));
 }
 
 }  // namespace
-}  // namespace sorrelin::testing
+}  // namespace sorrelin::test

@@ -21,7 +21,7 @@
 #include "tests/support/process_usage.h"
 #include "tests/support/scratch_dir.h"
 
-namespace sorrelin::testing {
+namespace sorrelin::test {
 namespace {
 
 constexpr int kPages = 5000;
@@ -66,7 +66,7 @@ double since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-class LongImport : public ::testing::Test {
+class LongImport : public testing::Test {
 protected:
     void SetUp() override {
         writePdf(pdf_, drawn_);
@@ -197,4 +197,4 @@ TEST_F(LongImport, ThroughTheCommandLineEveryPageArrivesInOrder) {
 }
 
 }  // namespace
-}  // namespace sorrelin::testing
+}  // namespace sorrelin::test

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "pipeline/pipeline.h"
-#include "platform/offline_speech.h"
+#include "platform/speech/offline/offline_speech.h"
 #include "tests/support/mp3_probe.h"
 #include "tests/support/process_usage.h"
 #include "tests/support/scratch_dir.h"
 
-namespace sorrelin::testing {
+namespace sorrelin::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -107,4 +107,4 @@ TEST(ManyChapters, EveryChapterBecomesAPlayableFileAndTheEngineDoesNotGrow) {
 }
 
 }  // namespace
-}  // namespace sorrelin::testing
+}  // namespace sorrelin::test

@@ -1,6 +1,6 @@
 #include "tests/support/cli_world.h"
 
-namespace sorrelin::testing {
+namespace sorrelin::test {
 
 std::string sorrelinCliPath() { return SORRELIN_BINARY_DIR "/sorrelin-cli"; }
 
@@ -23,4 +23,4 @@ ProcessResult CliWorld::run(const std::vector<std::string>& arguments,
     return runProcess(sorrelinCliPath(), arguments, options);
 }
 
-}  // namespace sorrelin::testing
+}  // namespace sorrelin::test

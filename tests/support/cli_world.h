@@ -13,7 +13,7 @@
 #include "tests/support/run_process.h"
 #include "tests/support/scratch_dir.h"
 
-namespace sorrelin::testing {
+namespace sorrelin::test {
 
 // The sorrelin-cli of this build.
 std::string sorrelinCliPath();
@@ -41,4 +41,4 @@ private:
 };
 
 
-}  // namespace sorrelin::testing
+}  // namespace sorrelin::test

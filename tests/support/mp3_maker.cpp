@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace sorrelin::testing {
+namespace sorrelin::test {
 
 namespace {
 
@@ -104,4 +104,4 @@ std::string id3v1Tag(const std::string& title) {
     return tag;
 }
 
-}  // namespace sorrelin::testing
+}  // namespace sorrelin::test

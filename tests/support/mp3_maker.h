@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace sorrelin::testing {
+namespace sorrelin::test {
 
 struct Tone {
     int milliseconds = 500;
@@ -34,4 +34,4 @@ std::string id3v2Tag(const std::string& title);
 // A 128-byte ID3v1 tag.
 std::string id3v1Tag(const std::string& title);
 
-}  // namespace sorrelin::testing
+}  // namespace sorrelin::test

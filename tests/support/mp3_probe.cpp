@@ -8,7 +8,7 @@
 
 #include "tests/support/scratch_dir.h"
 
-namespace sorrelin::testing {
+namespace sorrelin::test {
 
 Mp3Audio decodeMp3(std::string_view bytes) {
 #if MPG123_API_VERSION < 46
@@ -47,4 +47,4 @@ Mp3Audio decodeMp3(std::string_view bytes) {
 
 Mp3Audio decodeMp3File(const std::string& path) { return decodeMp3(readFile(path)); }
 
-}  // namespace sorrelin::testing
+}  // namespace sorrelin::test

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace sorrelin::testing {
+namespace sorrelin::test {
 
 struct Mp3Audio {
     long sampleRate = 0;
@@ -17,4 +17,4 @@ struct Mp3Audio {
 Mp3Audio decodeMp3(std::string_view bytes);
 Mp3Audio decodeMp3File(const std::string& path);
 
-}  // namespace sorrelin::testing
+}  // namespace sorrelin::test

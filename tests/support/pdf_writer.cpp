@@ -11,7 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace sorrelin::testing {
+namespace sorrelin::test {
 
 namespace {
 
@@ -113,4 +113,4 @@ void breakPageTreeEntries(const std::string& input, const std::string& output,
     if (fixed != 0) throw std::runtime_error("fix-qdf could not repair " + output);
 }
 
-}  // namespace sorrelin::testing
+}  // namespace sorrelin::test

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace sorrelin::testing {
+namespace sorrelin::test {
 
 // Writes a PDF with one page per entry; each '\n' in a page's text starts a new line on that
 // page, and an empty entry gives a page without text. Throws std::runtime_error on failure.
@@ -23,4 +23,4 @@ void encryptPdf(const std::string& input, const std::string& output,
 void breakPageTreeEntries(const std::string& input, const std::string& output,
                           const std::vector<int>& pages);
 
-}  // namespace sorrelin::testing
+}  // namespace sorrelin::test

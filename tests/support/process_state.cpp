@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace sorrelin::testing {
+namespace sorrelin::test {
 
 namespace {
 
@@ -39,4 +39,4 @@ FileSizeLimit::~FileSizeLimit() {
     std::signal(SIGXFSZ, previousHandler_);
 }
 
-}  // namespace sorrelin::testing
+}  // namespace sorrelin::test

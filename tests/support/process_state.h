@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace sorrelin::testing {
+namespace sorrelin::test {
 
 // Sets (or, given nothing, removes) an environment variable and puts the old value back.
 class ScopedEnvironment {
@@ -36,4 +36,4 @@ private:
     void (*previousHandler_)(int) = nullptr;
 };
 
-}  // namespace sorrelin::testing
+}  // namespace sorrelin::test

@@ -27,7 +27,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 extern "C" void __sanitizer_purge_allocator();
 #endif
 
-namespace sorrelin::testing {
+namespace sorrelin::test {
 
 namespace {
 
@@ -117,7 +117,7 @@ std::size_t sanitizerResidentAllowance() {
 
 void reportFigure(const std::string& name, const std::string& value) {
     std::cout << "[ figure   ] " << name << ": " << value << std::endl;
-    ::testing::Test::RecordProperty(name, value);
+    testing::Test::RecordProperty(name, value);
 }
 
 std::string mebibytes(double bytes) {
@@ -126,4 +126,4 @@ std::string mebibytes(double bytes) {
     return text;
 }
 
-}  // namespace sorrelin::testing
+}  // namespace sorrelin::test

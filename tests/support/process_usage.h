@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-namespace sorrelin::testing {
+namespace sorrelin::test {
 
 // Entries of /proc/self/fd. The listing's own descriptor is one of them: compare counts with
 // each other, not with a number of files the program opened.
@@ -65,4 +65,4 @@ void reportFigure(const std::string& name, const std::string& value);
 // A byte count for a reader: "12.3 MiB".
 std::string mebibytes(double bytes);
 
-}  // namespace sorrelin::testing
+}  // namespace sorrelin::test

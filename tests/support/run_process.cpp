@@ -14,7 +14,7 @@
 
 extern char** environ;
 
-namespace sorrelin::testing {
+namespace sorrelin::test {
 
 namespace {
 
@@ -147,4 +147,4 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
     return result;
 }
 
-}  // namespace sorrelin::testing
+}  // namespace sorrelin::test

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace sorrelin::testing {
+namespace sorrelin::test {
 
 struct ProcessResult {
     int exitCode = -1;  // 128 + the signal's number when a signal ended the process
@@ -29,4 +29,4 @@ struct ProcessOptions {
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& arguments,
                          const ProcessOptions& options = {});
 
-}  // namespace sorrelin::testing
+}  // namespace sorrelin::test

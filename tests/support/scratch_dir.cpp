@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace sorrelin::testing {
+namespace sorrelin::test {
 
 ScratchDir::ScratchDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "sorrelin-test-XXXXXX").string();
@@ -58,4 +58,4 @@ void writeFile(const std::string& path, const std::string& bytes) {
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-}  // namespace sorrelin::testing
+}  // namespace sorrelin::test

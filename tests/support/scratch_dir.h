@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-namespace sorrelin::testing {
+namespace sorrelin::test {
 
 class ScratchDir {
 public:
@@ -36,4 +36,4 @@ std::string readFile(const std::string& path);
 std::set<std::string> fileNamesIn(const std::filesystem::path& folder);
 void writeFile(const std::string& path, const std::string& bytes);
 
-}  // namespace sorrelin::testing
+}  // namespace sorrelin::test

@@ -9,7 +9,7 @@
 
 #include "tests/support/scratch_dir.h"
 
-namespace sorrelin::testing {
+namespace sorrelin::test {
 
 namespace {
 
@@ -276,4 +276,4 @@ void TranslateServer::answer(const httplib::Request& request, httplib::Response&
     }
 }
 
-}  // namespace sorrelin::testing
+}  // namespace sorrelin::test

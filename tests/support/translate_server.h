@@ -27,7 +27,7 @@ struct Request;
 struct Response;
 }  // namespace httplib
 
-namespace sorrelin::testing {
+namespace sorrelin::test {
 
 // How the service answers one request.
 enum class Reply {
@@ -117,4 +117,4 @@ private:
 // Base64 with padding, as the service wraps its audio.
 std::string encodeBase64(std::string_view bytes);
 
-}  // namespace sorrelin::testing
+}  // namespace sorrelin::test

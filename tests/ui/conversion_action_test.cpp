@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/offline_speech.h"
-#include "tests/support/gui_app.h"
+#include "platform/speech/offline/offline_speech.h"
+#include "tests/support/gui/gui_app.h"
 #include "tests/support/mp3_probe.h"
 #include "tests/support/pdf_writer.h"
 #include "tests/support/scratch_dir.h"
 
-namespace sorrelin::testing {
+namespace sorrelin::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -49,7 +49,7 @@ class ForwardingSpeechClient : public platform::SpeechClient {
 
 // Each case runs in its own working directory, where the import writes the edit file, with
 // its own home folder, so the default output folder is the case's own as well.
-class ConversionActionTest : public ::testing::Test {
+class ConversionActionTest : public testing::Test {
   protected:
     ConversionActionTest()
         : workingDirectory_(scratch_.path()),
@@ -254,4 +254,4 @@ TEST_F(ConversionActionTest, FailingSpeechEngineKeepsTheEarlierFiles) {
 }
 
 }  // namespace
-}  // namespace sorrelin::testing
+}  // namespace sorrelin::test

@@ -12,21 +12,21 @@
 #include <vector>
 
 #include "pipeline/pipeline.h"
-#include "tests/support/gui_app.h"
+#include "tests/support/gui/gui_app.h"
 #include "tests/support/pdf_writer.h"
 #include "tests/support/scratch_dir.h"
 
-namespace sorrelin::testing {
+namespace sorrelin::test {
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::HasSubstr;
-using ::testing::IsEmpty;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
 
 constexpr const char* kEditFile = "TextToEdit.txt";
 constexpr const char* kUserEdits = "header the user kept<page>\nmy corrected page<page>\n";
 
-class DocumentActions : public ::testing::Test {
+class DocumentActions : public testing::Test {
   protected:
     DocumentActions() : cwd_(scratch_.path()) { restartMainWindow("/home/tester"); }
 
@@ -107,7 +107,7 @@ struct BrokenDocument {
 };
 
 class ImportOfABrokenDocument : public DocumentActions,
-                                public ::testing::WithParamInterface<BrokenDocument> {};
+                                public testing::WithParamInterface<BrokenDocument> {};
 
 TEST_P(ImportOfABrokenDocument, EndsAfterTheFirstLineAndKeepsTheEditFile) {
     const BrokenDocument& broken = GetParam();
@@ -131,7 +131,7 @@ TEST_P(ImportOfABrokenDocument, EndsAfterTheFirstLineAndKeepsTheEditFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Documents, ImportOfABrokenDocument,
-    ::testing::Values(BrokenDocument{"missing.pdf", nullptr}, BrokenDocument{"empty.pdf", ""},
+    testing::Values(BrokenDocument{"missing.pdf", nullptr}, BrokenDocument{"empty.pdf", ""},
                       BrokenDocument{"letter.pdf", "Dear reader, this is plain text.\n"},
                       BrokenDocument{"damaged.pdf", "%PDF-1.5\n1 0 obj\n<< /Type /Catalog"}),
     [](const auto& info) {
@@ -244,4 +244,4 @@ TEST_F(DocumentActions, TheChoosersLeaveNoExtraWindowsBehind) {
 }
 
 }  // namespace
-}  // namespace sorrelin::testing
+}  // namespace sorrelin::test

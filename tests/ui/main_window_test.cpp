@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/gui_app.h"
+#include "tests/support/gui/gui_app.h"
 
-namespace sorrelin::testing {
+namespace sorrelin::test {
 namespace {
 
 std::string text(const wxString& label) { return label.utf8_string(); }
@@ -221,4 +221,4 @@ TEST(MainWindow, MayBeMadeSmallerThanItsContents) {
 }
 
 }  // namespace
-}  // namespace sorrelin::testing
+}  // namespace sorrelin::test

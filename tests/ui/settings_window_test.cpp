@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/gui_app.h"
+#include "tests/support/gui/gui_app.h"
 #include "tests/support/pdf_writer.h"
 #include "tests/support/scratch_dir.h"
 
-namespace sorrelin::testing {
+namespace sorrelin::test {
 namespace {
 
 std::string text(const wxString& value) { return value.utf8_string(); }
@@ -186,7 +186,7 @@ struct PickCase {
 
 void PrintTo(const PickCase& c, std::ostream* os) { *os << c.name; }
 
-class SettingsWindowPicks : public ::testing::TestWithParam<PickCase> {};
+class SettingsWindowPicks : public testing::TestWithParam<PickCase> {};
 
 TEST_P(SettingsWindowPicks, AreWrittenAtOnceAndShownByTheNextWindow) {
     const PickCase& c = GetParam();
@@ -222,7 +222,7 @@ TEST_P(SettingsWindowPicks, AreWrittenAtOnceAndShownByTheNextWindow) {
 
 INSTANTIATE_TEST_SUITE_P(
     , SettingsWindowPicks,
-    ::testing::Values(
+    testing::Values(
         PickCase{"French", {"fr"}, {}, "fr", 1, 4, 1, 3},
         PickCase{"EnglishAfterFrench", {"fr", "en"}, {}, "en", 0, 4, 0, 3},
         PickCase{"TenPagesTheLastEntry", {}, {"10"}, "en", 0, 10, 0, 9},
@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
         PickCase{"TheEntriesAlreadyShown", {"en"}, {"4"}, "en", 0, 4, 0, 3},
         PickCase{"SeveralPicksTheLastWins", {"fr", "en", "fr"}, {"2", "7", "3"}, "fr", 1, 3, 1, 2},
         PickCase{"NoPick", {}, {}, "en", 0, 4, 0, 3}),
-    [](const ::testing::TestParamInfo<PickCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<PickCase>& info) { return std::string(info.param.name); });
 
 TEST(SettingsWindow, PicksReachTheNextConversion) {
     ScratchDir scratch;
@@ -275,4 +275,4 @@ TEST(SettingsWindow, PicksReachTheNextConversion) {
 }
 
 }  // namespace
-}  // namespace sorrelin::testing
+}  // namespace sorrelin::test

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/catalogue.h"
-#include "tests/support/gui_app.h"
+#include "platform/desktop/catalogue.h"
+#include "tests/support/gui/gui_app.h"
 #include "tests/support/scratch_dir.h"
 
-namespace sorrelin::testing {
+namespace sorrelin::test {
 namespace {
 
 // A GNU message catalogue (.mo) without hash table: the originals sorted, as the lookup's
@@ -85,4 +85,4 @@ TEST(MainWindowTranslation, ShowsTheCataloguesTextsAndLeavesTheBoxesUnlabelled) 
 }
 
 }  // namespace
-}  // namespace sorrelin::testing
+}  // namespace sorrelin::test

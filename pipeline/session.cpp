@@ -1,0 +1,17 @@
+#include "pipeline/session.h"
+
+#include <filesystem>
+
+namespace sorrelin {
+
+std::string defaultOutputFolder(const std::string& homeDirectory) {
+    return (std::filesystem::path(homeDirectory) / "Downloads").string();
+}
+
+std::string selectedLine(const std::string& pdf) { return pdf + " selected."; }
+
+std::string convertingLine(const std::string& language) {
+    return "Converting to " + language + ".";
+}
+
+}  // namespace sorrelin

@@ -1,0 +1,81 @@
+// The desktop shell's open, with a stand-in for the desktop's launcher (xdg-open) that records
+// what it was given and finishes only when the test lets it.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "platform/desktop/shell.h"
+#include "tests/support/gui/gui_app.h"
+#include "tests/support/scratch_dir.h"
+
+namespace sorrelin::test {
+namespace {
+
+// Puts `folder` in front of PATH until destroyed.
+class PathPrefix {
+  public:
+    explicit PathPrefix(const std::filesystem::path& folder) {
+        const char* path = std::getenv("PATH");
+        previous_ = path ? path : "";
+        setenv("PATH", (folder.string() + ":" + previous_).c_str(), 1);
+    }
+    ~PathPrefix() { setenv("PATH", previous_.c_str(), 1); }
+
+  private:
+    std::string previous_;
+};
+
+// Records its arguments one per line in brackets, then waits for the test's release before it
+// finishes. It keeps its files in the folder above its own.
+constexpr const char* kLauncher = R"(#!/bin/sh
+here="$(dirname "$0")/.."
+for argument in "$@"; do printf '[%s]\n' "$argument"; done > "$here/arguments.part"
+mv "$here/arguments.part" "$here/arguments.log"
+n=0
+while [ ! -e "$here/release" ] && [ $n -lt 400 ]; do sleep 0.025; n=$((n + 1)); done
+touch "$here/finished"
+)";
+
+// Waits, within a bound, for the launcher stand-in to leave `file` behind.
+bool appears(const std::filesystem::path& file) {
+    for (int round = 0; round < 400; ++round) {
+        if (std::filesystem::exists(file)) return true;
+        processPendingEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return false;
+}
+
+TEST(DesktopShell, HandsTheLauncherTheAbsolutePathAsOneArgumentWithoutWaiting) {
+    ScratchDir scratch;
+    const std::filesystem::path bin = scratch.path() / "bin";
+    std::filesystem::create_directory(bin);
+    const std::filesystem::path log = scratch.path() / "arguments.log";
+    const std::filesystem::path release = scratch.path() / "release";
+    const std::filesystem::path finished = scratch.path() / "finished";
+    writeFile((bin / "xdg-open").string(), kLauncher);
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    // A working directory whose name a command line would split or misread.
+    const std::filesystem::path books = scratch.path() / "My Books 'n \"notes\"";
+    std::filesystem::create_directory(books);
+
+    PathPrefix launcherFirst(bin);
+    WorkingDirectory cwd(books);
+    platform::makeDesktopShell()->openDocument("TextToEdit.txt");
+
+    // openDocument has returned while the launcher still waits for the release.
+    EXPECT_FALSE(std::filesystem::exists(finished));
+    writeFile(release.string(), "");
+    ASSERT_TRUE(appears(log));
+    EXPECT_EQ(readFile(log.string()), "[" + (books / "TextToEdit.txt").string() + "]\n");
+    EXPECT_TRUE(appears(finished));
+}
+
+}  // namespace
+}  // namespace sorrelin::test
