@@ -25,9 +25,10 @@ int main(int argc, char** argv) {
 
     static const auto dialogs = platform::makeNativeDialogs();
     static const auto shell = platform::makeDesktopShell();
-    Services services{*dialogs, *shell,
-                      [] { return platform::makeSpeechClient(platform::speechSettingsFromEnvironment()); },
-                      std::cout, std::cerr};
+    Services services{
+        *dialogs, *shell,
+        [] { return platform::makeSpeechClient(platform::speechSettingsFromEnvironment()); },
+        std::cout, std::cerr};
 
     // wxEntry owns the application object from here: it runs OnInit, then the main loop, and
     // deletes the object when the loop has returned.

@@ -73,8 +73,7 @@ void convertBook(const ConvertOptions& options, const Console& console, std::ost
 void listChapters(const ChaptersOptions& options, const Console& console, std::ostream& out) {
     // With --json, standard output carries the JSON document and nothing else.
     const Console importConsole{console.out, console.quiet || options.json};
-    if (options.pdf)
-        importBook(*options.pdf, options.editFile, importConsole, options.importJobs);
+    if (options.pdf) importBook(*options.pdf, options.editFile, importConsole, options.importJobs);
 
     const std::vector<ChapterEntry> entries =
         describeChapters(fromTextEditor(options.editFile, options.pagesPerChapter));

@@ -17,7 +17,7 @@ class wxStaticText;
 namespace sorrelin {
 
 class App : public wxDialog {
-  public:
+public:
     // Builds the window from the current settings, centred on the screen and owned by no other
     // window; ShowModal() then runs it until its close box is used.
     explicit App(RunSettings& settings);
@@ -42,7 +42,7 @@ class App : public wxDialog {
     // Called after each pick in the pages menu, once option_varr holds it.
     void option_changedd(wxCommandEvent& event);
 
-  private:
+private:
     RunSettings& settings_;
 };
 

@@ -12,7 +12,7 @@ namespace sorrelin::platform {
 namespace {
 
 class NativeDialogs : public Dialogs {
-  public:
+public:
     std::optional<std::string> chooseFile() override {
         wxFileDialog dialog(nullptr, wxASCII_STR(wxFileSelectorPromptStr), wxString(), wxString(),
                             wxASCII_STR(wxFileSelectorDefaultWildcardStr),
@@ -35,7 +35,7 @@ class NativeDialogs : public Dialogs {
         show(title, text, wxICON_ERROR);
     }
 
-  private:
+private:
     static void show(const std::string& title, const std::string& text, long icon) {
         wxMessageDialog box(nullptr, wxString::FromUTF8(text), wxString::FromUTF8(title),
                             wxOK | icon);

@@ -12,7 +12,7 @@ namespace sorrelin::platform {
 namespace {
 
 class DesktopShell : public Shell {
-  public:
+public:
     void openDocument(const std::string& path) override {
         // An absolute path, so the launcher finds the same file whatever its own working
         // directory, and never reads a name that starts with "-" as an option of its own.

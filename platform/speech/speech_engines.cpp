@@ -81,8 +81,8 @@ std::unique_ptr<SpeechClient> makeSpeechClient(const SpeechSettings& settings) {
         throw InvalidInput("The environment variable " + settings.engineVariable +
                            " names no speech engine: \"" + settings.engine + "\". Set it to " +
                            choices + ", or unset it for the default.");
-    throw InvalidInput("Unknown speech engine \"" + settings.engine + "\": choose " +
-                       choices + ".");
+    throw InvalidInput("Unknown speech engine \"" + settings.engine + "\": choose " + choices +
+                       ".");
 }
 
 }  // namespace sorrelin::platform

@@ -14,8 +14,8 @@
 #include "platform/errors.h"
 #include "platform/speech/offline/offline_speech.h"
 #include "tests/support/expect_error.h"
-#include "tests/support/recording_speech_client.h"
 #include "tests/support/mp3_probe.h"
+#include "tests/support/recording_speech_client.h"
 #include "tests/support/scratch_dir.h"
 
 namespace sorrelin {
@@ -85,7 +85,7 @@ std::vector<RenderingCase> renderingCases() {
 }
 
 class AudioConvertTest : public testing::TestWithParam<RenderingCase> {
-  protected:
+protected:
     ScratchDir output_;
     RecordingSpeechClient client_;
 };

@@ -135,7 +135,7 @@ std::vector<GroupingCase> groupingCases() {
 }
 
 class FromTextEditorTest : public testing::TestWithParam<GroupingCase> {
-  protected:
+protected:
     ScratchDir scratch_;
 };
 
@@ -163,9 +163,9 @@ TEST(FromTextEditor, RefusesFewerThanOnePagePerChapter) {
     const std::string path = scratch.file("TextToEdit.txt");
     writeFile(path, editFile(numberedPages(3)));
     for (const int pagesPerChapter : {0, -1}) {
-        EXPECT_TRUE(test::throwsNaming<InvalidInput>(
-            [&] { fromTextEditor(path, pagesPerChapter); },
-            {"at least 1", std::to_string(pagesPerChapter)}))
+        EXPECT_TRUE(
+            test::throwsNaming<InvalidInput>([&] { fromTextEditor(path, pagesPerChapter); },
+                                             {"at least 1", std::to_string(pagesPerChapter)}))
             << pagesPerChapter << " pages per chapter";
     }
 }

@@ -154,10 +154,10 @@ TEST(OpenPdf, ADamagedPageIsTheFirstUnreadableOneWhateverTheWorkers) {
     for (const unsigned workers : {1u, 2u, 4u, 16u}) {
         SCOPED_TRACE(std::to_string(workers) + " workers");
         const std::size_t descriptorsBefore = openFileDescriptors();
-        EXPECT_TRUE(throwsMessage<InvalidInput>(
-            [&] { openPDF(dir.file("broken.pdf"), workers); },
-            "Cannot read page 59 of \"" + dir.file("broken.pdf") +
-                "\": the page is damaged or missing."));
+        EXPECT_TRUE(throwsMessage<InvalidInput>([&] { openPDF(dir.file("broken.pdf"), workers); },
+                                                "Cannot read page 59 of \"" +
+                                                    dir.file("broken.pdf") +
+                                                    "\": the page is damaged or missing."));
         EXPECT_EQ(openFileDescriptors(), descriptorsBefore);
     }
 }

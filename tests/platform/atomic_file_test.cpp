@@ -88,8 +88,7 @@ TEST(AtomicFile, AFileThatCannotBeCreatedNamesTheTargetFolderAndReason) {
         cases.push_back({dir.file("locked/out.txt"), {"locked/out.txt", "Permission denied"}});
     }
     for (const Case& c : cases) {
-        EXPECT_TRUE(throwsNaming<IoError>([&] { AtomicFile file(c.target); }, c.words))
-            << c.target;
+        EXPECT_TRUE(throwsNaming<IoError>([&] { AtomicFile file(c.target); }, c.words)) << c.target;
     }
     EXPECT_EQ(fileNamesIn(dir.path()), (std::set<std::string>{"locked", "plain-file"}));
     EXPECT_TRUE(fs::is_empty(dir.path() / "locked"));

@@ -40,5 +40,4 @@ private:
     std::filesystem::path home_;
 };
 
-
 }  // namespace sorrelin::test

@@ -32,10 +32,8 @@ testing::AssertionResult throwsNaming(Action&& action, const std::vector<std::st
     } catch (const E& error) {
         return messageNames(error.what(), words, absent);
     } catch (const std::exception& error) {
-        return testing::AssertionFailure()
-               << "threw " << kindName(typeid(error)) << " instead of " << kindName(typeid(E))
-               << ": "
-               << error.what();
+        return testing::AssertionFailure() << "threw " << kindName(typeid(error)) << " instead of "
+                                           << kindName(typeid(E)) << ": " << error.what();
     }
     return testing::AssertionFailure() << "no error was thrown";
 }
@@ -50,10 +48,8 @@ testing::AssertionResult throwsMessage(Action&& action, const std::string& messa
         return testing::AssertionFailure()
                << "the message is\n  " << error.what() << "\nnot\n  " << message;
     } catch (const std::exception& error) {
-        return testing::AssertionFailure()
-               << "threw " << kindName(typeid(error)) << " instead of " << kindName(typeid(E))
-               << ": "
-               << error.what();
+        return testing::AssertionFailure() << "threw " << kindName(typeid(error)) << " instead of "
+                                           << kindName(typeid(E)) << ": " << error.what();
     }
     return testing::AssertionFailure() << "no error was thrown";
 }

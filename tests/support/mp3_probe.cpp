@@ -15,8 +15,8 @@ Mp3Audio decodeMp3(std::string_view bytes) {
     mpg123_init();
 #endif
     int error = MPG123_OK;
-    std::unique_ptr<mpg123_handle, decltype(&mpg123_delete)> handle(
-        mpg123_new(nullptr, &error), &mpg123_delete);
+    std::unique_ptr<mpg123_handle, decltype(&mpg123_delete)> handle(mpg123_new(nullptr, &error),
+                                                                    &mpg123_delete);
     if (!handle) throw std::runtime_error("mpg123_new failed");
     mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0);
     if (mpg123_open_feed(handle.get()) != MPG123_OK) throw std::runtime_error("mpg123 feed");

@@ -65,9 +65,8 @@ void writePdf(const std::string& path, const std::vector<std::string>& pages) {
 void encryptPdf(const std::string& input, const std::string& output,
                 const std::string& userPassword, const std::string& ownerPassword) {
     const std::string command = "qpdf --encrypt " + shellQuote(userPassword) + " " +
-                                shellQuote(ownerPassword) +
-                                " 256 --print=none --modify=none -- " + shellQuote(input) + " " +
-                                shellQuote(output);
+                                shellQuote(ownerPassword) + " 256 --print=none --modify=none -- " +
+                                shellQuote(input) + " " + shellQuote(output);
     if (std::system(command.c_str()) != 0)
         throw std::runtime_error("qpdf could not encrypt " + input);
 }
@@ -107,8 +106,8 @@ void breakPageTreeEntries(const std::string& input, const std::string& output,
         out << text;
         if (!out.flush()) throw std::runtime_error("cannot write " + expanded);
     }
-    const int fixed = std::system(("fix-qdf " + shellQuote(expanded) + " > " + shellQuote(output))
-                                      .c_str());
+    const int fixed =
+        std::system(("fix-qdf " + shellQuote(expanded) + " > " + shellQuote(output)).c_str());
     std::remove(expanded.c_str());
     if (fixed != 0) throw std::runtime_error("fix-qdf could not repair " + output);
 }

@@ -7,7 +7,8 @@ namespace sorrelin::test {
 
 class RecordedRequest : public platform::SpeechRequest {
 public:
-    RecordedRequest(RecordingSpeechClient& client, std::size_t call) : client_(client), call_(call) {}
+    RecordedRequest(RecordingSpeechClient& client, std::size_t call)
+        : client_(client), call_(call) {}
 
     void saveTo(const std::string& path) override {
         SpeechCall& call = client_.calls.at(call_);

@@ -36,21 +36,21 @@ bool contains(const std::string& text, const std::string& part) {
 // The engine the action makes lives only as long as the conversion; this one hands every
 // request to a recorder that the case owns, so what was asked can be read afterwards.
 class ForwardingSpeechClient : public platform::SpeechClient {
-  public:
+public:
     explicit ForwardingSpeechClient(platform::SpeechClient& target) : target_(target) {}
     std::unique_ptr<platform::SpeechRequest> buildRequest(
         const std::string& text, const std::string& languageCode) override {
         return target_.buildRequest(text, languageCode);
     }
 
-  private:
+private:
     platform::SpeechClient& target_;
 };
 
 // Each case runs in its own working directory, where the import writes the edit file, with
 // its own home folder, so the default output folder is the case's own as well.
 class ConversionActionTest : public testing::Test {
-  protected:
+protected:
     ConversionActionTest()
         : workingDirectory_(scratch_.path()),
           home_(scratch_.path() / "home"),

@@ -27,7 +27,7 @@ constexpr const char* kEditFile = "TextToEdit.txt";
 constexpr const char* kUserEdits = "header the user kept<page>\nmy corrected page<page>\n";
 
 class DocumentActions : public testing::Test {
-  protected:
+protected:
     DocumentActions() : cwd_(scratch_.path()) { restartMainWindow("/home/tester"); }
 
     // A real PDF in the scratch folder, one entry per page.
@@ -132,8 +132,8 @@ TEST_P(ImportOfABrokenDocument, EndsAfterTheFirstLineAndKeepsTheEditFile) {
 INSTANTIATE_TEST_SUITE_P(
     Documents, ImportOfABrokenDocument,
     testing::Values(BrokenDocument{"missing.pdf", nullptr}, BrokenDocument{"empty.pdf", ""},
-                      BrokenDocument{"letter.pdf", "Dear reader, this is plain text.\n"},
-                      BrokenDocument{"damaged.pdf", "%PDF-1.5\n1 0 obj\n<< /Type /Catalog"}),
+                    BrokenDocument{"letter.pdf", "Dear reader, this is plain text.\n"},
+                    BrokenDocument{"damaged.pdf", "%PDF-1.5\n1 0 obj\n<< /Type /Catalog"}),
     [](const auto& info) {
         std::string name = info.param.name;
         return name.substr(0, name.find('.'));

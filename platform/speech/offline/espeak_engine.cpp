@@ -45,8 +45,8 @@ std::string lowerCase(std::string_view text) {
 
 // Control characters are no speech, and espeak reads some of them as commands (U+0001 starts
 // an embedded command, which can change the speed or mute the rest) or as the end of the text
-// (U+0000, which would silently drop everything after it). They become spaces. UTF-8 never uses these
-// byte values inside a multi-byte character, so the bytes can be replaced one by one.
+// (U+0000, which would silently drop everything after it). They become spaces. UTF-8 never uses
+// these byte values inside a multi-byte character, so the bytes can be replaced one by one.
 std::string plainText(std::string text) {
     for (char& c : text) {
         const auto byte = static_cast<unsigned char>(c);

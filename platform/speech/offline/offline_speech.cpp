@@ -8,8 +8,8 @@
 #include "platform/atomic_file.h"
 #include "platform/errors.h"
 #include "platform/speech/offline/espeak_engine.h"
-#include "platform/speech/offline/sample_queue.h"
 #include "platform/speech/offline/mp3_encoder.h"
+#include "platform/speech/offline/sample_queue.h"
 
 namespace sorrelin::platform {
 

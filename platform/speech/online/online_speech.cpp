@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
-#include "platform/speech/online/batchexecute.h"
 #include "platform/errors.h"
+#include "platform/speech/online/batchexecute.h"
 #include "platform/speech/online/mp3_join.h"
 #include "platform/speech/online/service_url.h"
 #include "platform/speech/online/text_parts.h"

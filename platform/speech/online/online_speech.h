@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "platform/speech/online/http_transport.h"
-#include "platform/speech/speech_client.h"
 #include "platform/speech/online/service_url.h"
+#include "platform/speech/speech_client.h"
 
 namespace sorrelin::platform {
 

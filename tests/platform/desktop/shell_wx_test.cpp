@@ -19,7 +19,7 @@ namespace {
 
 // Puts `folder` in front of PATH until destroyed.
 class PathPrefix {
-  public:
+public:
     explicit PathPrefix(const std::filesystem::path& folder) {
         const char* path = std::getenv("PATH");
         previous_ = path ? path : "";
@@ -27,7 +27,7 @@ class PathPrefix {
     }
     ~PathPrefix() { setenv("PATH", previous_.c_str(), 1); }
 
-  private:
+private:
     std::string previous_;
 };
 

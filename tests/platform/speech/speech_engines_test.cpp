@@ -2,13 +2,14 @@
 // refused with the choices, a name that came from the environment is blamed on its variable,
 // and the online engine takes its service URL and parts in flight from there.
 
+#include "platform/speech/speech_engines.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/errors.h"
 #include "platform/speech/online/online_speech.h"
-#include "platform/speech/speech_engines.h"
 #include "tests/support/expect_error.h"
 #include "tests/support/mp3_probe.h"
 #include "tests/support/process_state.h"

@@ -11,8 +11,8 @@ namespace sorrelin::test {
 namespace {
 
 Services makeServices(GuiWorld& world) {
-    return Services{world.dialogs, world.shell,
-                    [&world] { return world.speechFactory(); }, world.out, world.err};
+    return Services{world.dialogs, world.shell, [&world] { return world.speechFactory(); },
+                    world.out, world.err};
 }
 
 // The Convert action owns and deletes its client; this one forwards to the world's recording
@@ -20,8 +20,8 @@ Services makeServices(GuiWorld& world) {
 class ForwardingSpeechClient : public platform::SpeechClient {
 public:
     explicit ForwardingSpeechClient(RecordingSpeechClient& target) : target_(target) {}
-    std::unique_ptr<platform::SpeechRequest> buildRequest(const std::string& text,
-                                                          const std::string& languageCode) override {
+    std::unique_ptr<platform::SpeechRequest> buildRequest(
+        const std::string& text, const std::string& languageCode) override {
         return target_.buildRequest(text, languageCode);
     }
 

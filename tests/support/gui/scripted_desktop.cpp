@@ -8,7 +8,8 @@ namespace {
 
 std::optional<std::string> nextAnswer(std::deque<std::optional<std::string>>& answers,
                                       const char* chooser) {
-    if (answers.empty()) throw std::logic_error(std::string("no scripted answer for the ") + chooser);
+    if (answers.empty())
+        throw std::logic_error(std::string("no scripted answer for the ") + chooser);
     auto answer = answers.front();
     answers.pop_front();
     return answer;

@@ -1,10 +1,11 @@
+#include "platform/speech/online/batchexecute.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "platform/speech/online/base64.h"
-#include "platform/speech/online/batchexecute.h"
 #include "tests/support/translate_server.h"
 
 namespace sorrelin::platform {

@@ -52,8 +52,8 @@ TEST(SpeechServiceUrl, HttpsAnywhereAndPlainHttpOnlyToThisComputer) {
 
 TEST(SpeechServiceUrl, PasswordIsNeitherAcceptedNorRepeated) {
     EXPECT_TRUE(throwsNaming<InvalidInput>(
-        [] { checkServiceUrl("https://user:hunter2@mirror.example.org/"); },
-        {"mirror.example.org"}, {"hunter2"}));
+        [] { checkServiceUrl("https://user:hunter2@mirror.example.org/"); }, {"mirror.example.org"},
+        {"hunter2"}));
 }
 
 TEST(OnlineSpeechLanguage, CodesAreCheckedForShapeOnly) {

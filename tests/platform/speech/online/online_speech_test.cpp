@@ -24,10 +24,10 @@ namespace {
 using test::ScopedEnvironment;
 
 using namespace std::chrono_literals;
-using test::Reply;
-using test::TranslateServer;
 using test::fileNamesIn;
+using test::Reply;
 using test::throwsNaming;
+using test::TranslateServer;
 
 // Short time-outs and back-off, so that every failure is over in a few seconds.
 OnlineSpeechOptions quickOptions(const std::string& url, std::size_t partsInFlight) {
@@ -182,24 +182,24 @@ TEST_P(OnlineSpeechFailure, FailsWithoutWritingAndNamesTheService) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OnlineSpeechFailure,
-    testing::Values(
-        FailureCase{"ServerErrorEveryTime",
-                    Reply::ServerError,
-                    {"HTTP status 500", "3 attempts", "try again later"},
-                    3},
-        FailureCase{"TooManyRequestsEveryTime",
-                    Reply::TooManyRequests,
-                    {"HTTP status 429", "3 attempts"},
-                    3},
-        FailureCase{"WebPage", Reply::WebPage, {"a web page instead of audio", "sign-in"}, 1},
-        FailureCase{"EmptyAnswer", Reply::Empty, {"an empty answer"}, 1},
-        FailureCase{"NoAudio",
-                    Reply::NoAudio,
-                    {"no audio for the language code \"en\"", "may be unsupported"},
-                    1},
-        FailureCase{"Stall", Reply::Stall, {"did not answer in time", "3 attempts"}, 3},
-        FailureCase{"DroppedEveryTime", Reply::Drop, {"broke off", "3 attempts"}, 3},
-        FailureCase{"Oversized", Reply::Oversized, {"larger than 256 KiB"}, 1}),
+    testing::Values(FailureCase{"ServerErrorEveryTime",
+                                Reply::ServerError,
+                                {"HTTP status 500", "3 attempts", "try again later"},
+                                3},
+                    FailureCase{"TooManyRequestsEveryTime",
+                                Reply::TooManyRequests,
+                                {"HTTP status 429", "3 attempts"},
+                                3},
+                    FailureCase{
+                        "WebPage", Reply::WebPage, {"a web page instead of audio", "sign-in"}, 1},
+                    FailureCase{"EmptyAnswer", Reply::Empty, {"an empty answer"}, 1},
+                    FailureCase{"NoAudio",
+                                Reply::NoAudio,
+                                {"no audio for the language code \"en\"", "may be unsupported"},
+                                1},
+                    FailureCase{"Stall", Reply::Stall, {"did not answer in time", "3 attempts"}, 3},
+                    FailureCase{"DroppedEveryTime", Reply::Drop, {"broke off", "3 attempts"}, 3},
+                    FailureCase{"Oversized", Reply::Oversized, {"larger than 256 KiB"}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OnlineSpeech, FailureAmidPartsInFlightStopsTheChapterAndTheClientGoesOn) {
@@ -235,12 +235,13 @@ TEST(OnlineSpeechUnreachable, SaysToCheckTheNetworkOrUseTheBuiltInVoice) {
         url = gone.baseUrl();
     }
     test::ScratchDir folder;
-    const std::optional<std::string> message =
-        test::messageOf<ServiceError>([&] { speak(url, 4, "Hello there.", "en", folder.file("1.mp3")); });
+    const std::optional<std::string> message = test::messageOf<ServiceError>(
+        [&] { speak(url, 4, "Hello there.", "en", folder.file("1.mp3")); });
     ASSERT_TRUE(message) << "saving succeeded";
     EXPECT_TRUE(message->starts_with("Cannot reach the speech service at " + url)) << *message;
-    EXPECT_TRUE(message->ends_with("check the network connection, or set "
-                                   "SORRELIN_SPEECH=offline to use the built-in voice."))
+    EXPECT_TRUE(
+        message->ends_with("check the network connection, or set "
+                           "SORRELIN_SPEECH=offline to use the built-in voice."))
         << *message;
     EXPECT_TRUE(fileNamesIn(folder.path()).empty());
 }
@@ -292,8 +293,9 @@ TEST(OnlineSpeechUnreachable, SystemProxyIsUsedExceptForThisComputer) {
         speak(std::string(kDefaultSpeechServiceUrl), 1, "Hello there.", "en", folder.file("1.mp3"));
     });
     ASSERT_TRUE(message) << "saving succeeded";
-    EXPECT_TRUE(message->starts_with("Cannot reach the speech service at "
-                                     "https://translate.google.com"))
+    EXPECT_TRUE(
+        message->starts_with("Cannot reach the speech service at "
+                             "https://translate.google.com"))
         << *message;
     EXPECT_NE(message->find(deadProxy.substr(deadProxy.rfind(':') + 1)), std::string::npos)
         << *message;
