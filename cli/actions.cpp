@@ -3,8 +3,11 @@
 #include <ostream>
 
 #include "cli/chapter_listing.h"
+#include "cli/import_choices.h"
 #include "cli/progress_line.h"
+#include "pipeline/outline_chapters.h"
 #include "pipeline/pipeline.h"
+#include "pipeline/replacements.h"
 #include "platform/errors.h"
 #include "platform/home_directory.h"
 #include "platform/speech/speech_engines.h"
@@ -33,6 +36,11 @@ platform::SpeechSettings speechSettings(const ConvertOptions& options) {
     return settings;
 }
 
+std::optional<Replacements> loadReplacements(const std::optional<std::string>& fileName) {
+    if (!fileName) return std::nullopt;
+    return Replacements::load(*fileName);
+}
+
 }  // namespace
 
 void Console::line(const std::string& text) const {
@@ -54,11 +62,13 @@ void convertBook(const ConvertOptions& options, const Console& console, std::ost
     // Settled before any work, so a missing home directory fails before the edit file changes.
     const std::string outputFolder =
         options.outputFolder ? *options.outputFolder : outputFolderInHome();
-    if (options.pdf) importBook(*options.pdf, options.editFile, console, options.importJobs);
+    // Read before the import too, so a mistake in it changes nothing.
+    const std::optional<Replacements> replacements = loadReplacements(options.replacements);
+    if (options.pdf) importBook(*options.pdf, options.editFile, console, options.importChoices);
 
     console.line(convertingLine(options.language));
-    const std::vector<std::string> chapters =
-        fromTextEditor(options.editFile, options.pagesPerChapter);
+    std::vector<std::string> chapters = fromTextEditor(options.editFile, options.pagesPerChapter);
+    if (replacements) replacements->applyToAll(chapters);
     const std::unique_ptr<platform::SpeechClient> client =
         platform::makeSpeechClient(speechSettings(options));
     {
@@ -73,14 +83,20 @@ void convertBook(const ConvertOptions& options, const Console& console, std::ost
 void listChapters(const ChaptersOptions& options, const Console& console, std::ostream& out) {
     // With --json, standard output carries the JSON document and nothing else.
     const Console importConsole{console.out, console.quiet || options.json};
-    if (options.pdf) importBook(*options.pdf, options.editFile, importConsole, options.importJobs);
+    const std::optional<Replacements> replacements = loadReplacements(options.replacements);
+    if (options.pdf)
+        importBook(*options.pdf, options.editFile, importConsole, options.importChoices);
 
-    const std::vector<ChapterEntry> entries =
-        describeChapters(fromTextEditor(options.editFile, options.pagesPerChapter));
+    std::vector<std::string> chapters = fromTextEditor(options.editFile, options.pagesPerChapter);
+    if (replacements) replacements->applyToAll(chapters);
+    const std::vector<ChapterEntry> entries = describeChapters(chapters);
     if (options.json)
         printJson(entries, out);
     else
-        printListing(entries, out);
+        printListing(entries, out,
+                     options.pagesPerChapter == kPagesPerChapterAtMarkersOnly
+                         ? ChapterPreview::kFirstLine
+                         : ChapterPreview::kFirstWords);
 }
 
 }  // namespace sorrelin::cli

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "pipeline/session.h"
+#include "pipeline/tailored_import.h"
 
 namespace sorrelin::cli {
 
@@ -23,6 +24,8 @@ using ImportJobs = std::optional<unsigned>;
 struct ConvertOptions {
     std::optional<std::string> pdf;  // imported into the edit file first when given
     ImportJobs importJobs;
+    ImportChoices importChoices;             // how it is imported, its workers included
+    std::optional<std::string> replacements;  // a file of patterns applied before speaking
     std::string editFile = kDefaultEditFile;
     std::string language = kDefaultLanguage;
     int pagesPerChapter = kDefaultPagesPerChapter;
@@ -34,6 +37,8 @@ struct ConvertOptions {
 struct ChaptersOptions {
     std::optional<std::string> pdf;  // imported into the edit file first when given
     ImportJobs importJobs;
+    ImportChoices importChoices;             // how it is imported, its workers included
+    std::optional<std::string> replacements;  // a file of patterns applied before listing
     std::string editFile = kDefaultEditFile;
     int pagesPerChapter = kDefaultPagesPerChapter;
     bool json = false;

@@ -115,12 +115,19 @@ std::string previewOf(const std::string& text) {
     return preview;
 }
 
-void printListing(const std::vector<ChapterEntry>& entries, std::ostream& out) {
+std::string previewOfFirstLine(const std::string& text) {
+    return previewOf(text.substr(0, text.find('\n')));
+}
+
+void printListing(const std::vector<ChapterEntry>& entries, std::ostream& out,
+                  ChapterPreview preview) {
     if (entries.empty()) {
         out << "No chapters: the edit file holds no page between \"<page>\" markers.\n";
         return;
     }
-    out << "chapter  audio file    chars  length  first words\n";
+    const bool firstLine = preview == ChapterPreview::kFirstLine;
+    out << "chapter  audio file    chars  length  " << (firstLine ? "first line" : "first words")
+        << "\n";
     std::size_t spoken = 0;
     long long seconds = 0;
     for (const ChapterEntry& entry : entries) {
@@ -128,7 +135,7 @@ void printListing(const std::vector<ChapterEntry>& entries, std::ostream& out) {
         out << std::setw(7) << entry.number << "  " << std::left << std::setw(10)
             << statusColumn(entry) << std::right << "  " << std::setw(7) << entry.chars << "  "
             << std::setw(6) << (entry.skipped ? "-" : formatDuration(chapterSeconds)) << "  "
-            << previewOf(entry.text) << '\n';
+            << (firstLine ? previewOfFirstLine(entry.text) : previewOf(entry.text)) << '\n';
         if (!entry.skipped) {
             ++spoken;
             seconds += chapterSeconds;

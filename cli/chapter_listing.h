@@ -32,8 +32,15 @@ long long estimatedSeconds(std::size_t chars);
 // characters are never passed to the terminal, and a cut is marked with "...".
 std::string previewOf(const std::string& text);
 
+// The same, from the chapter's first line only, so a title there shows alone: what the
+// listing shows when chapters are cut at their markers only (--pages all).
+std::string previewOfFirstLine(const std::string& text);
+
+enum class ChapterPreview { kFirstWords, kFirstLine };
+
 // One line per chapter under a heading, then a summary line.
-void printListing(const std::vector<ChapterEntry>& entries, std::ostream& out);
+void printListing(const std::vector<ChapterEntry>& entries, std::ostream& out,
+                  ChapterPreview preview = ChapterPreview::kFirstWords);
 
 // A JSON array of {"number", "skipped", "chars", "text"} objects with the full texts.
 void printJson(const std::vector<ChapterEntry>& entries, std::ostream& out);

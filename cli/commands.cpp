@@ -8,8 +8,11 @@
 
 #include "cli/actions.h"
 #include "cli/chapter_listing.h"
+#include "cli/import_choices.h"
 #include "cli/progress_line.h"
+#include "pipeline/outline_chapters.h"
 #include "pipeline/page_extraction.h"
+#include "pipeline/page_range.h"
 #include "platform/speech/speech_engines.h"
 
 namespace sorrelin::cli {
@@ -26,6 +29,8 @@ struct Arguments {
     std::string convertPdf, outputFolder, speechEngine, speechUrl;
     ChaptersOptions chapters;
     std::string chaptersPdf;
+    ImportChoiceArguments importChoices, convertChoices, chaptersChoices;
+    std::string convertReplacements, chaptersReplacements;
 };
 
 const CLI::Validator kNonEmpty(
@@ -66,13 +71,32 @@ CLI::Option* addEditFileOption(CLI::App& command, std::string& editFile) {
         ->capture_default_str();
 }
 
+// "all" leaves only the chapter markers to cut, as if there were no limit on the pages.
+const CLI::Validator kAllPages(
+    [](std::string& value) {
+        if (value == "all") value = std::to_string(kPagesPerChapterAtMarkersOnly);
+        return std::string();
+    },
+    "", "");
+
 CLI::Option* addPagesOption(CLI::App& command, int& pages) {
     return command
         .add_option("--pages", pages,
-                    "Pages of the edit file per audio file, a whole number from 1 up")
-        ->type_name("N")
+                    "Pages of the edit file per audio file, a whole number from 1 up, or all "
+                    "to cut only where a <chapter> marker stands")
+        ->type_name("N|all")
         ->transform(kWholeNumberFromOne)
+        ->transform(kAllPages)
         ->capture_default_str();
+}
+
+CLI::Option* addReplaceOption(CLI::App& command, std::string& file) {
+    return command
+        .add_option("--replace", file,
+                    "A UTF-8 file of lines \"pattern<TAB>replacement\" (ICU regular "
+                    "expressions; # starts a comment) applied to each chapter before it is "
+                    "spoken")
+        ->type_name("FILE");
 }
 
 CLI::Option* addJobsOption(CLI::App& command, int& jobs) {
@@ -139,15 +163,20 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         ->required();
     addEditFileOption(*importCommand, args.importEditFile);
     addJobsOption(*importCommand, args.importJobs);
+    addImportChoices(*importCommand, args.importChoices);
     addQuietFlag(*importCommand, args.quiet);
 
     CLI::App* convertCommand = app.add_subcommand(
         "convert",
         "Speak the edit file into numbered MP3 files, as \"Convert\" does; with BOOK.pdf, "
         "import it first");
-    convertCommand->add_option("BOOK.pdf", args.convertPdf, "A PDF to import first")->type_name("");
+    CLI::Option* convertPdf =
+        convertCommand->add_option("BOOK.pdf", args.convertPdf, "A PDF to import first")
+            ->type_name("");
     addEditFileOption(*convertCommand, args.convert.editFile);
     addJobsOption(*convertCommand, args.convertJobs);
+    addImportChoices(*convertCommand, args.convertChoices, convertPdf);
+    addReplaceOption(*convertCommand, args.convertReplacements);
     addQuietFlag(*convertCommand, args.quiet);
     convertCommand->add_option("--lang", args.convert.language, "The speech language code")
         ->type_name("CODE")
@@ -171,10 +200,13 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         "chapters",
         "List what each audio file would hold, without speaking; with BOOK.pdf, import it "
         "first");
-    chaptersCommand->add_option("BOOK.pdf", args.chaptersPdf, "A PDF to import first")
-        ->type_name("");
+    CLI::Option* chaptersPdf =
+        chaptersCommand->add_option("BOOK.pdf", args.chaptersPdf, "A PDF to import first")
+            ->type_name("");
     addEditFileOption(*chaptersCommand, args.chapters.editFile);
     addJobsOption(*chaptersCommand, args.chaptersJobs);
+    addImportChoices(*chaptersCommand, args.chaptersChoices, chaptersPdf);
+    addReplaceOption(*chaptersCommand, args.chaptersReplacements);
     addQuietFlag(*chaptersCommand, args.quiet);
     addPagesOption(*chaptersCommand, args.chapters.pagesPerChapter);
     chaptersCommand->add_flag(
@@ -198,11 +230,15 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     try {
         if (importCommand->parsed()) {
             importBook(args.importPdf, args.importEditFile, console,
-                       importJobs(*importCommand, args.importJobs));
+                       importChoices(*importCommand, args.importChoices,
+                                     importJobs(*importCommand, args.importJobs)));
         } else if (convertCommand->parsed()) {
             ConvertOptions& options = args.convert;
             if (convertCommand->count("BOOK.pdf")) options.pdf = args.convertPdf;
             options.importJobs = importJobs(*convertCommand, args.convertJobs);
+            options.importChoices =
+                importChoices(*convertCommand, args.convertChoices, options.importJobs);
+            if (convertCommand->count("--replace")) options.replacements = args.convertReplacements;
             if (convertCommand->count("--out")) options.outputFolder = args.outputFolder;
             if (convertCommand->count("--speech")) options.speechEngine = args.speechEngine;
             if (convertCommand->count("--speech-url")) options.speechUrl = args.speechUrl;
@@ -210,8 +246,18 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         } else if (chaptersCommand->parsed()) {
             if (chaptersCommand->count("BOOK.pdf")) args.chapters.pdf = args.chaptersPdf;
             args.chapters.importJobs = importJobs(*chaptersCommand, args.chaptersJobs);
+            args.chapters.importChoices =
+                importChoices(*chaptersCommand, args.chaptersChoices, args.chapters.importJobs);
+            if (chaptersCommand->count("--replace"))
+                args.chapters.replacements = args.chaptersReplacements;
             listChapters(args.chapters, console, out);
         }
+    } catch (const PageRangeError& error) {
+        // Only the document can tell that a page range is wrong, but the mistake is the
+        // command line's.
+        out.flush();
+        err << kErrorPrefix << error.what() << std::endl;
+        return kExitUsage;
     } catch (const std::exception& error) {
         out.flush();
         err << kErrorPrefix << error.what() << std::endl;

@@ -36,6 +36,8 @@ void appendWithLineEnds(std::string& out, std::string_view text) {
     }
 }
 
+}  // namespace
+
 // One per core, up to kDefaultImportWorkers, and no more than the memory allows: each worker
 // parses the whole document again, which takes a few times the file's size.
 unsigned defaultImportWorkers(const std::string& fileName) {
@@ -50,8 +52,6 @@ unsigned defaultImportWorkers(const std::string& fileName) {
     }
     return workers;
 }
-
-}  // namespace
 
 std::vector<std::string> openPDF(const std::string& fileName) {
     return openPDF(fileName, defaultImportWorkers(fileName));

@@ -66,8 +66,12 @@ unsigned workersFor(unsigned asked, int pageCount) {
 // not open the document at all, then the lowest failing page.
 class SharedExtraction {
 public:
-    explicit SharedExtraction(int pageCount)
-        : pages_(static_cast<std::size_t>(pageCount)), stopAt_(pageCount) {}
+    // Pages [first, end) of the document, by their index from 0.
+    SharedExtraction(int first, int end)
+        : pages_(static_cast<std::size_t>(end - first)),
+          first_(first),
+          next_(first),
+          stopAt_(end) {}
 
     // The next page to read, or -1 when none is left before a failure.
     int nextPage() {
@@ -76,7 +80,7 @@ public:
     }
 
     void store(int page, std::string text) {
-        pages_[static_cast<std::size_t>(page)] = std::move(text);
+        pages_[static_cast<std::size_t>(page - first_)] = std::move(text);
     }
 
     // `page` -1 for a failure to open the document.
@@ -88,7 +92,7 @@ public:
         }
         // Pages before a failing page are still read, so the page reported is the same as
         // one worker reading in order would report. Only this, under the lock, lowers it.
-        const int stop = std::max(page, 0);
+        const int stop = std::max(page, first_);
         if (stop < stopAt_.load()) stopAt_.store(stop);
     }
 
@@ -99,7 +103,8 @@ public:
 
 private:
     std::vector<std::string> pages_;
-    std::atomic<int> next_{0};
+    const int first_;
+    std::atomic<int> next_;
     std::atomic<int> stopAt_;
     std::mutex mutex_;
     std::exception_ptr failure_;
@@ -120,15 +125,21 @@ void readPages(const platform::PdfDocument& document, SharedExtraction& shared) 
 }  // namespace
 
 std::vector<std::string> extractPages(const std::string& fileName, unsigned workers) {
+    return extractPages(fileName, workers, PageRange{});
+}
+
+std::vector<std::string> extractPages(const std::string& fileName, unsigned workers,
+                                      const PageRange& range) {
     const std::optional<FileIdentity> before = identityOf(fileName);
     // The first document is opened here, so a file that is missing, no PDF or locked is
     // reported before any thread starts; the others open in their own workers, in parallel.
     const std::unique_ptr<platform::PdfDocument> first = platform::PdfDocument::open(fileName);
     const int pageCount = first->pageCount();
-    SharedExtraction shared(pageCount);
+    const PageIndices pages = resolvePageRange(range, pageCount, fileName);
+    SharedExtraction shared(pages.first, pages.end);
 
     std::vector<std::jthread> helpers;
-    const unsigned count = workersFor(workers, pageCount);
+    const unsigned count = workersFor(workers, pages.end - pages.first);
     helpers.reserve(count - 1);
     for (unsigned worker = 1; worker < count; ++worker) {
         helpers.emplace_back([&fileName, pageCount, &shared] {
@@ -145,9 +156,9 @@ std::vector<std::string> extractPages(const std::string& fileName, unsigned work
     readPages(*first, shared);
     helpers.clear();  // joins every worker
 
-    std::vector<std::string> pages = shared.result();
+    std::vector<std::string> texts = shared.result();
     checkUnchanged(fileName, before);
-    return pages;
+    return texts;
 }
 
 }  // namespace sorrelin
