@@ -24,7 +24,7 @@ using ImportJobs = std::optional<unsigned>;
 struct ConvertOptions {
     std::optional<std::string> pdf;  // imported into the edit file first when given
     ImportJobs importJobs;
-    ImportChoices importChoices;             // how it is imported, its workers included
+    ImportChoices importChoices;              // how it is imported, its workers included
     std::optional<std::string> replacements;  // a file of patterns applied before speaking
     std::string editFile = kDefaultEditFile;
     std::string language = kDefaultLanguage;
@@ -37,7 +37,7 @@ struct ConvertOptions {
 struct ChaptersOptions {
     std::optional<std::string> pdf;  // imported into the edit file first when given
     ImportJobs importJobs;
-    ImportChoices importChoices;             // how it is imported, its workers included
+    ImportChoices importChoices;              // how it is imported, its workers included
     std::optional<std::string> replacements;  // a file of patterns applied before listing
     std::string editFile = kDefaultEditFile;
     int pagesPerChapter = kDefaultPagesPerChapter;

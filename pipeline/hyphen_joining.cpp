@@ -14,7 +14,7 @@ namespace sorrelin {
 
 namespace {
 
-constexpr std::string_view kSoftHyphen = "\xC2\xAD";      // U+00AD
+constexpr std::string_view kSoftHyphen = "\xC2\xAD";         // U+00AD
 constexpr std::string_view kUnicodeHyphen = "\xE2\x80\x90";  // U+2010
 constexpr std::string_view kHyphenMinus = "-";
 
@@ -76,7 +76,8 @@ UChar32 firstCodePoint(std::string_view text) {
 
 std::string folded(std::string_view word) {
     std::string out;
-    icu::UnicodeString::fromUTF8(icu::StringPiece(word.data(), static_cast<std::int32_t>(word.size())))
+    icu::UnicodeString::fromUTF8(
+        icu::StringPiece(word.data(), static_cast<std::int32_t>(word.size())))
         .foldCase()
         .toUTF8String(out);
     return out;
@@ -163,8 +164,7 @@ Join decide(std::string_view line, std::string_view next, const DocumentWords& w
     return Join::kWithoutHyphen;
 }
 
-std::string joinInPage(const std::string& page, const DocumentWords& words,
-                       HyphenJoining& counts) {
+std::string joinInPage(const std::string& page, const DocumentWords& words, HyphenJoining& counts) {
     const std::vector<std::string_view> lines = splitLines(page);
     std::string out;
     out.reserve(page.size());

@@ -38,8 +38,7 @@ std::size_t endOfText(std::string_view page, const std::vector<std::string_view>
 std::vector<std::string_view> splitLines(std::string_view page) {
     std::vector<std::string_view> lines;
     std::size_t start = 0;
-    for (std::size_t end; (end = page.find('\n', start)) != std::string_view::npos;
-         start = end + 1)
+    for (std::size_t end; (end = page.find('\n', start)) != std::string_view::npos; start = end + 1)
         lines.push_back(page.substr(start, end - start));
     lines.push_back(page.substr(start));
     return lines;

@@ -42,15 +42,17 @@ std::size_t markPageNumbers(const std::vector<std::vector<std::string_view>>& pa
 
     std::size_t marked = 0;
     for (const auto& [sequence, found] : sequences) {
-        // In page order: a number belongs to the sequence when another page of it is near.
+        // In page order: a number belongs to the sequence when two other pages of it are near,
+        // since two numbers may line up by chance.
         for (std::size_t i = 0; i < found.size(); ++i) {
             const std::size_t page = found[i].page;
-            bool near = false;
-            for (std::size_t j = i; j-- > 0 && !near && page - found[j].page <= kPageNumberReach;)
-                near = found[j].page != page;
+            std::set<std::size_t> nearPages;
+            for (std::size_t j = i; j-- > 0 && page - found[j].page <= kPageNumberReach;)
+                if (found[j].page != page) nearPages.insert(found[j].page);
             for (std::size_t j = i + 1;
-                 j < found.size() && !near && found[j].page - page <= kPageNumberReach; ++j)
-                near = found[j].page != page;
+                 j < found.size() && found[j].page - page <= kPageNumberReach; ++j)
+                if (found[j].page != page) nearPages.insert(found[j].page);
+            const bool near = nearPages.size() >= kPageNumberNeighbours;
             std::vector<bool>::reference flag = removed[page][found[i].line];
             if (near && !flag) {
                 flag = true;

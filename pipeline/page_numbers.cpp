@@ -64,12 +64,18 @@ std::optional<int> arabic(std::string_view digits) {
 
 int romanDigit(char c) {
     switch (c) {
-        case 'i': return 1;
-        case 'v': return 5;
-        case 'x': return 10;
-        case 'l': return 50;
-        case 'c': return 100;
-        default: return 0;
+        case 'i':
+            return 1;
+        case 'v':
+            return 5;
+        case 'x':
+            return 10;
+        case 'l':
+            return 50;
+        case 'c':
+            return 100;
+        default:
+            return 0;
     }
 }
 
@@ -93,14 +99,14 @@ std::optional<int> roman(std::string_view letters) {
     }
     if (value < 1 || value > kLargestRomanPageNumber) return std::nullopt;
     static constexpr std::array<std::pair<int, std::string_view>, 9> kParts = {{{100, "c"},
-                                                                                 {90, "xc"},
-                                                                                 {50, "l"},
-                                                                                 {40, "xl"},
-                                                                                 {10, "x"},
-                                                                                 {9, "ix"},
-                                                                                 {5, "v"},
-                                                                                 {4, "iv"},
-                                                                                 {1, "i"}}};
+                                                                                {90, "xc"},
+                                                                                {50, "l"},
+                                                                                {40, "xl"},
+                                                                                {10, "x"},
+                                                                                {9, "ix"},
+                                                                                {5, "v"},
+                                                                                {4, "iv"},
+                                                                                {1, "i"}}};
     std::string canonical;
     int rest = value;
     for (const auto& [amount, part] : kParts) {

@@ -20,8 +20,8 @@ PageIndices resolvePageRange(const PageRange& range, int pageCount, const std::s
         throw PageRangeError("The last page to import (" + std::to_string(*range.last) +
                              ") comes before the first (" + std::to_string(range.first) + ").");
     if (range.first > pageCount)
-        throw PageRangeError("Cannot import from page " + std::to_string(range.first) + ": " +
-                             has + ".");
+        throw PageRangeError("Cannot import from page " + std::to_string(range.first) + ": " + has +
+                             ".");
     if (range.last && *range.last > pageCount)
         throw PageRangeError("Cannot import up to page " + std::to_string(*range.last) + ": " +
                              has + ".");

@@ -36,13 +36,12 @@ std::string headKey(std::string_view line) {
     return key;
 }
 
-bool mayBeRunningHead(std::string_view line) {
-    return hasLetter(line) && !parsePageNumber(line);
-}
+bool mayBeRunningHead(std::string_view line) { return hasLetter(line) && !parsePageNumber(line); }
 
 // The occurrences of one text at one end of the pages, in page order, split into runs and
 // marked when the runs hold most of them.
-std::size_t markRuns(const std::vector<Occurrence>& found, std::vector<std::vector<bool>>& removed) {
+std::size_t markRuns(const std::vector<Occurrence>& found,
+                     std::vector<std::vector<bool>>& removed) {
     std::vector<std::pair<std::size_t, std::size_t>> runs;  // [first, end) into `found`
     std::size_t start = 0;
     std::size_t inRuns = 0;

@@ -1,14 +1,13 @@
 #include "platform/pdf/pdf_outline.h"
 
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFExc.hh>
-#include <qpdf/QPDFOutlineDocumentHelper.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFOutlineDocumentHelper.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include "platform/errors.h"
 
@@ -41,7 +40,8 @@ void collect(std::vector<QPDFOutlineObjectHelper> items, int level, int deepestL
         entries.push_back(std::move(entry));
         // qpdf stops at a loop in the outline's tree, so a damaged file cannot make this
         // endless; the depth is bounded by the level asked for as well.
-        if (level < deepestLevel) collect(item.getKids(), level + 1, deepestLevel, pageIndices, entries);
+        if (level < deepestLevel)
+            collect(item.getKids(), level + 1, deepestLevel, pageIndices, entries);
     }
 }
 
@@ -51,8 +51,8 @@ std::vector<OutlineEntry> readOutline(const std::string& fileName, int deepestLe
     // qpdf's own message for a missing file names the path but reads like an internal fault.
     if (!std::ifstream(fileName, std::ios::binary)) {
         const int error = errno;
-        throw IoError("Cannot open \"" + fileName + "\" to read its outline: " +
-                      std::strerror(error) + ".");
+        throw IoError("Cannot open \"" + fileName +
+                      "\" to read its outline: " + std::strerror(error) + ".");
     }
     std::vector<OutlineEntry> entries;
     try {

@@ -10,8 +10,8 @@
 namespace sorrelin::platform {
 
 struct OutlineEntry {
-    std::string title;            // UTF-8
-    int level = 1;                // 1 for a top-level entry, 2 for one under it, ...
+    std::string title;             // UTF-8
+    int level = 1;                 // 1 for a top-level entry, 2 for one under it, ...
     std::optional<int> pageIndex;  // from 0; none when the entry leads to no page of this PDF
 };
 
