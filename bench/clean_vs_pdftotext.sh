@@ -17,8 +17,9 @@
 # line of 10 or more pages) must each be left at a page end on at most 2 pages, and at least
 # 99% of the words pdftotext finds outside the first and last lines of pages must still be
 # there (bench/helpers/clean_check.cpp says how each is counted). It also checks that --clean
-# writes as many pages as the plain import, and prints the time of `import --clean` against the plain
-# import and against pdftotext (median of RUNS, default 5), and the cleaning alone in-process.
+# writes as many pages as the plain import, and prints the time of `import --clean` against
+# the plain import and against pdftotext (median of RUNS, default 5), and the cleaning alone
+# in-process.
 # Exits 1 when a check fails on any book.
 set -euo pipefail
 
