@@ -1,6 +1,7 @@
 # The bash completion of sorrelin-cli offers exactly the commands and options that
-# `sorrelin-cli --help` lists, the voices that --speech accepts, folders after --out, and
-# PDFs (and the folders that may hold them) where a command takes BOOK.pdf.
+# `sorrelin-cli --help` lists, the voices that --speech accepts and the cleaning steps of
+# --clean= as the help names them, folders after --out, and PDFs (and the folders that may
+# hold them) where a command takes BOOK.pdf.
 source "$(dirname "$0")/check.sh"
 
 completion=$dist/bash-completion/sorrelin-cli
@@ -52,6 +53,15 @@ compare_lists "voices after --speech=" "sorrelin-cli convert --help" "$voices" "
 compare_lists "voices starting with on" "one voice" "online" "completion" \
   "$(complete_line "$scratch" "sorrelin-cli convert --speech on")"
 
+# The cleaning steps, as the help lists them: "--clean{all}" and "--clean=heads,numbers,...".
+steps=$("$cli" import --help | grep -oE -- '--clean(\{[a-z]+\}|=[a-z,]+)' | sed -E 's/^--clean[{=]//' |
+  tr -d '}' | tr ',' '\n' | LC_ALL=C sort -u)
+[[ -n $steps ]] || fail "sorrelin-cli import --help lists no cleaning steps"
+compare_lists "steps after --clean=" "sorrelin-cli import --help" "$steps" "completion" \
+  "$(complete_line "$scratch" "sorrelin-cli import --clean=")"
+compare_lists "a second step after --clean=heads,n" "the one step starting with n" \
+  "heads,numbers" "completion" "$(complete_line "$scratch" "sorrelin-cli convert --clean=heads,n")"
+
 # Files, in a folder holding a few of each kind.
 mkdir -p "$scratch/files/Audio books" "$scratch/files/drafts"
 touch "$scratch/files/book.pdf" "$scratch/files/Scan.PDF" "$scratch/files/notes.txt"
@@ -69,7 +79,15 @@ compare_lists "--edit-file" "every file" \
   "completion" "$(complete_line "$files" "sorrelin-cli chapters --edit-file ")"
 compare_lists "--edit-file n" "files starting with n" "notes.txt" "completion" \
   "$(complete_line "$files" "sorrelin-cli chapters --edit-file n")"
-for valued in --pages --jobs --speech-url; do
+compare_lists "--replace" "every file" \
+  "$(printf '%s\n' "Audio books" Scan.PDF book.pdf drafts notes.txt | LC_ALL=C sort)" \
+  "completion" "$(complete_line "$files" "sorrelin-cli convert --replace ")"
+compare_lists "BOOK.pdf after --clean" "PDFs and folders" \
+  "$(printf '%s\n' "Audio books" Scan.PDF book.pdf drafts | LC_ALL=C sort)" "completion" \
+  "$(complete_line "$files" "sorrelin-cli import --clean ")"
+compare_lists "--pages" "the word all" "all" "completion" \
+  "$(complete_line "$files" "sorrelin-cli chapters --pages ")"
+for valued in --jobs --speech-url --outline-level --from-page --to-page; do
   compare_lists "after $valued" "nothing" "" "completion" \
     "$(complete_line "$files" "sorrelin-cli convert $valued ")"
 done
