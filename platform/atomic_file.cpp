@@ -1,9 +1,11 @@
 // Replace-on-commit files: the user's edit file and audio files are either the old ones or the
-// complete new ones, never half written.
+// complete new ones, never half written, and keep the permissions the user gave them.
 
 #include "platform/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +15,8 @@
 #include <stdexcept>
 
 #include "platform/errors.h"
+#include "platform/interruption.h"
+#include "platform/stale_temporary_files.h"
 
 namespace sorrelin::platform {
 
@@ -36,28 +40,91 @@ std::string randomTag() {
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     thread_local std::mt19937 generator{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
-    std::string tag(6, ' ');
+    std::string tag(kTemporaryTagLength, ' ');
     for (char& c : tag) c = kAlphabet[pick(generator)];
     return tag;
 }
 
-// Creates ".<name>.XXXXXX.tmp" beside the target, like mkstemp but with mode 0666 so that the
-// umask gives the finished file the rights any new file would get (mkstemp's 0600 would make
-// the edit file private to its owner). Reading the umask instead would mean changing it for a
-// moment, which races with other threads creating files.
-int createTemporary(const fs::path& target, std::string& temporary) {
+// Follows symbolic links to the file they lead to (which may not exist yet), so that the file
+// is replaced where it lives and the link stays.
+fs::path followLinks(const std::string& given) {
+    constexpr int kMostLinks = 40;  // as the kernel's own limit
+    fs::path path(given);
+    for (int hops = 0; hops < kMostLinks; ++hops) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        std::error_code error;
+        const fs::path link = fs::read_symlink(path, error);
+        if (error) return path;  // the write itself then reports what is wrong
+        path = link.is_absolute() ? link : path.parent_path() / link;
+    }
+    throw IoError("Cannot write " + inQuotes(given) +
+                  ": it is a symbolic link that leads round in circles. Point it at a file, or "
+                  "remove it.");
+}
+
+// A file the user made read-only is not replaced behind their back. For root, which may write
+// anything, the permission bits alone tell.
+void refuseReadOnly(const std::string& given, const struct stat& info, const char* path) {
+    if (!S_ISREG(info.st_mode)) return;
+    const bool noWriteBit = (info.st_mode & 0222) == 0;
+    const bool deniedToUs = ::geteuid() != 0 && ::access(path, W_OK) != 0 && errno == EACCES;
+    if (noWriteBit || deniedToUs)
+        throw IoError(inQuotes(given) +
+                      " is read-only, so it was not replaced. Make it writable (chmod u+w) if "
+                      "it should be replaced, or choose another file; it is unchanged.");
+}
+
+// The permission bits, owner and group of the file being replaced, on the new one. Changing the
+// owner takes privileges most processes lack; the group may still be one of the user's own.
+void copyPermissions(int fd, const struct stat& from) {
+    if (::fchown(fd, from.st_uid, from.st_gid) != 0) [[maybe_unused]]
+        const int ignored = ::fchown(fd, static_cast<uid_t>(-1), from.st_gid);
+    ::fchmod(fd, from.st_mode & 0777);
+}
+
+// Creates ".<name>.XXXXXX.tmp" beside the target and locks it, like mkstemp but with mode 0666
+// so that the umask gives a new file the rights any new file would get (mkstemp's 0600 would
+// make the edit file private to its owner). Reading the umask instead would mean changing it
+// for a moment, which races with other threads creating files. The path is registered for
+// removal on interruption before the file exists, so no signal can come between the two.
+int createTemporary(const fs::path& target, std::string& temporary,
+                    std::unique_ptr<TemporaryFileGuard>& guard) {
     constexpr int kAttempts = 100;
     const fs::path folder = target.parent_path();
-    std::string hidden = target.filename().string();
-    hidden.insert(hidden.begin(), '.');  // spelled out: GCC 12 warns falsely on "." + name
-    hidden += '.';
+    const std::string name = target.filename().string();
     int error = EEXIST;
     for (int attempt = 0; attempt < kAttempts && error == EEXIST; ++attempt) {
-        temporary = (folder / (hidden + randomTag() + ".tmp")).string();
+        temporary = (folder / temporaryNameFor(name, randomTag())).string();
+        if (guard)
+            guard->retarget(temporary);
+        else
+            guard = std::make_unique<TemporaryFileGuard>(temporary);
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) return fd;
-        error = errno;
+        if (fd < 0) {
+            error = errno;
+            continue;
+        }
+        // Another writer of the same target may have taken this file for a stale one in the
+        // moment before the lock: it then holds the lock, or has removed the file already,
+        // and a new name is tried.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int lockError = errno;
+            if (lockError == EWOULDBLOCK) {
+                ::close(fd);
+                continue;
+            }
+            // A file system without locks: the file is written unlocked, and stays until
+            // whoever made it is done with it, since nobody can tell it is stale.
+        }
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && info.st_nlink == 0) {
+            ::close(fd);
+            continue;
+        }
+        return fd;
     }
+    guard.reset();
     temporary.clear();
     errno = error;
     return -1;
@@ -65,19 +132,33 @@ int createTemporary(const fs::path& target, std::string& temporary) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(std::string targetPath) : target_(std::move(targetPath)) {
+AtomicFile::AtomicFile(std::string targetPath, const std::optional<std::string>& permissionsOf)
+    : target_(std::move(targetPath)) {
     if (target_.empty()) throw IoError("Cannot write a file: no file name was given.");
-    const fs::path target(target_);
-    if (!target.has_filename())
+    if (!fs::path(target_).has_filename())
         throw IoError("Cannot write " + inQuotes(target_) + ": it names a folder, not a file.");
-    const int fd = createTemporary(target, temporary_);
+    const fs::path resolved = followLinks(target_);
+    resolved_ = resolved.string();
+
+    struct stat existing {};
+    const bool replacing = ::stat(resolved_.c_str(), &existing) == 0;
+    if (replacing) refuseReadOnly(target_, existing, resolved_.c_str());
+    struct stat model {};
+    const bool modelled = permissionsOf ? ::stat(permissionsOf->c_str(), &model) == 0 : replacing;
+    if (!permissionsOf) model = existing;
+
+    removeStaleTemporaryFiles(resolved.parent_path().string(), resolved.filename().string());
+    const int fd = createTemporary(resolved, temporary_, guard_);
     if (fd < 0) {
         const int error = errno;
         throw IoError("Cannot write " + inQuotes(target_) +
-                      ": no new file can be made in the folder " + inQuotes(folderOf(target)) +
+                      ": no new file can be made in the folder " + inQuotes(folderOf(resolved)) +
                       " (" + std::strerror(error) +
                       "). Check that the folder exists and that you may write there.");
     }
+    // Set before the first byte is written, so a private file's text is never readable by
+    // others, not even while it is being written.
+    if (modelled && S_ISREG(model.st_mode)) copyPermissions(fd, model);
     file_ = ::fdopen(fd, "wb");
     if (file_ == nullptr) {
         const int error = errno;
@@ -126,29 +207,34 @@ void AtomicFile::commit() {
                        "unchanged.");
     };
     // Each step's error counts: a full disk often shows only when the buffer is flushed or
-    // the file is closed.
+    // synced to the disk.
     if (std::fflush(file_) != 0) throw fail(errno);
     if (::fsync(::fileno(file_)) != 0) throw fail(errno);
-    std::FILE* file = file_;
-    file_ = nullptr;
-    if (std::fclose(file) != 0) throw fail(errno);
-    if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    // Renamed while still open and locked, so that no other writer of the same target can take
+    // it for a stale leftover in between.
+    if (std::rename(temporary_.c_str(), resolved_.c_str()) != 0) {
         const int error = errno;
         discard();
         throw IoError("Cannot replace " + inQuotes(target_) + ": " + std::strerror(error) +
                       ". Check that it is a file you may write; it is unchanged.");
     }
     temporary_.clear();
+    guard_.reset();
+    // Every byte was flushed and synced above, so closing has nothing left that could fail.
+    std::FILE* file = file_;
+    file_ = nullptr;
+    std::fclose(file);
 }
 
 void AtomicFile::discard() noexcept {
-    if (file_ != nullptr) {
-        std::fclose(file_);
-        file_ = nullptr;
-    }
     if (!temporary_.empty()) {
         ::unlink(temporary_.c_str());
         temporary_.clear();
+    }
+    guard_.reset();
+    if (file_ != nullptr) {
+        std::fclose(file_);
+        file_ = nullptr;
     }
 }
 
