@@ -25,6 +25,17 @@ std::string outputFolderInHome() {
     return defaultOutputFolder(home);
 }
 
+// Unlike the window, which says "Converted!" for any number of files, the terminal tool fails
+// when there is nothing to speak, so that a script learns that no audio was made.
+std::string noPagesMessage(const std::string& editFile) {
+    return "The edit file \"" + editFile +
+           "\" holds no pages, so there is nothing to convert: each page ends with a " +
+           std::string(kPageMarker) +
+           " marker after the header block, and an empty file, or one whose header or markers "
+           "were deleted, has none. Import the PDF again (sorrelin-cli import BOOK.pdf), or put "
+           "the markers back.";
+}
+
 // The environment's choice of engine, overridden by the command line.
 platform::SpeechSettings speechSettings(const ConvertOptions& options) {
     platform::SpeechSettings settings = platform::speechSettingsFromEnvironment();
@@ -47,13 +58,18 @@ void Console::line(const std::string& text) const {
     if (!quiet) out << text << std::endl;
 }
 
+void Console::notice(const std::string& text) const {
+    if (err != nullptr) *err << text << std::endl;
+}
+
 void importBook(const std::string& pdf, const std::string& editFile, const Console& console,
                 ImportJobs jobs) {
     console.line(selectedLine(pdf));
+    checkEditFileIsNotTheDocument(pdf, editFile);
     // The whole document is read before the edit file is touched, so a PDF that cannot be read
     // leaves the user's edit file as it was.
     const std::vector<std::string> pages = jobs ? openPDF(pdf, *jobs) : openPDF(pdf);
-    toTextEditor(pages, editFile);
+    if (const auto kept = toTextEditor(pages, editFile)) console.notice(keptEditFileLine(*kept));
     console.line(kFinishedImportingLine);
 }
 
@@ -68,6 +84,7 @@ void convertBook(const ConvertOptions& options, const Console& console, std::ost
 
     console.line(convertingLine(options.language));
     std::vector<std::string> chapters = fromTextEditor(options.editFile, options.pagesPerChapter);
+    if (chapters.empty()) throw InvalidInput(noPagesMessage(options.editFile));
     if (replacements) replacements->applyToAll(chapters);
     const std::unique_ptr<platform::SpeechClient> client =
         platform::makeSpeechClient(speechSettings(options));
@@ -82,7 +99,7 @@ void convertBook(const ConvertOptions& options, const Console& console, std::ost
 
 void listChapters(const ChaptersOptions& options, const Console& console, std::ostream& out) {
     // With --json, standard output carries the JSON document and nothing else.
-    const Console importConsole{console.out, console.quiet || options.json};
+    const Console importConsole{console.out, console.quiet || options.json, console.err};
     const std::optional<Replacements> replacements = loadReplacements(options.replacements);
     if (options.pdf)
         importBook(*options.pdf, options.editFile, importConsole, options.importChoices);

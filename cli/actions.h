@@ -11,11 +11,14 @@
 
 namespace sorrelin::cli {
 
-// The console lines on standard output, which --quiet silences. Errors never go through here.
+// The console lines on standard output, which --quiet silences. Errors never go through here;
+// notices that the user must not miss (an edit file kept aside) go to `err`, quiet or not.
 struct Console {
     std::ostream& out;
     bool quiet = false;
+    std::ostream* err = nullptr;
     void line(const std::string& text) const;
+    void notice(const std::string& text) const;
 };
 
 // Threads that read a PDF's pages; unset: one per core the process may use.

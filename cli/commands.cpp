@@ -226,7 +226,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         return checkedOutput(out, err, app.exit(error, out, err) == 0 ? kExitSuccess : kExitUsage);
     }
 
-    const Console console{out, args.quiet};
+    const Console console{out, args.quiet, &err};
     try {
         if (importCommand->parsed()) {
             importBook(args.importPdf, args.importEditFile, console,

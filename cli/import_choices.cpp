@@ -106,6 +106,8 @@ void importBook(const std::string& pdf, const std::string& editFile, const Conso
     }
     console.line(selectedLine(pdf));
     const ImportOutcome outcome = importTailored(pdf, editFile, choices);
+    if (outcome.earlierEditFileKeptAs)
+        console.notice(keptEditFileLine(*outcome.earlierEditFileKeptAs));
     if (choices.cleaning.any()) console.line(describeCleaning(outcome.cleaning, choices.cleaning));
     if (!choices.pages.isWholeDocument() && outcome.pages > 0)
         console.line("Imported pages " + std::to_string(choices.pages.first) + " to " +

@@ -1,15 +1,22 @@
 // PDF import: every page's text out of the PDF, then into the edit file in one piece.
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "pipeline/edit_file_header.h"
 #include "pipeline/page_extraction.h"
 #include "pipeline/pipeline.h"
 #include "platform/atomic_file.h"
+#include "platform/errors.h"
 #include "platform/usable_cores.h"
 
 namespace sorrelin {
@@ -53,6 +60,37 @@ unsigned defaultImportWorkers(const std::string& fileName) {
     return workers;
 }
 
+namespace {
+
+// The bytes of the earlier edit file, or nothing when there is none to keep. One that exists
+// but cannot be read is an error: it might hold the user's edits.
+std::optional<std::string> earlierEditFile(const std::string& editFile) {
+    struct stat info {};
+    if (::stat(editFile.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    std::ifstream in(editFile, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in.good() && !in.eof())
+        throw IoError("Cannot read the earlier edit file \"" + editFile + "\" to keep it as \"" +
+                      editFile + "~\" before the import replaces it: " + std::strerror(errno) +
+                      ". Check that you may read it, or move it away; it is unchanged.");
+    return bytes;
+}
+
+// Keeps the earlier edit file as "<editFile>~" when the new content differs from it, so that a
+// new import of the same or another PDF never silently throws away the user's edits.
+std::optional<std::string> keepEarlierEditFile(const std::string& editFile,
+                                               const std::string& newContent) {
+    const std::optional<std::string> earlier = earlierEditFile(editFile);
+    if (!earlier || *earlier == newContent) return std::nullopt;
+    const std::string keptAs = editFile + "~";
+    platform::AtomicFile copy(keptAs, editFile);
+    copy.write(*earlier);
+    copy.commit();
+    return keptAs;
+}
+
+}  // namespace
+
 std::vector<std::string> openPDF(const std::string& fileName) {
     return openPDF(fileName, defaultImportWorkers(fileName));
 }
@@ -62,8 +100,18 @@ std::vector<std::string> openPDF(const std::string& fileName, unsigned workers) 
     return extractPages(fileName, workers);
 }
 
-void toTextEditor(const std::vector<std::string>& arrayOfPages,
-                  const std::string& outputFileLocation) {
+void checkEditFileIsNotTheDocument(const std::string& pdf, const std::string& editFile) {
+    struct stat document {
+    }, edit{};
+    if (::stat(pdf.c_str(), &document) != 0 || ::stat(editFile.c_str(), &edit) != 0) return;
+    if (document.st_dev == edit.st_dev && document.st_ino == edit.st_ino)
+        throw InvalidInput("The edit file \"" + editFile + "\" is the PDF \"" + pdf +
+                           "\" itself, which the import would overwrite with text. Choose "
+                           "another edit file (--edit-file PATH); the PDF is untouched.");
+}
+
+std::optional<std::string> toTextEditor(const std::vector<std::string>& arrayOfPages,
+                                        const std::string& outputFileLocation) {
     // The whole file is put together in memory and written in one go: the pages are in memory
     // already, and one write is much faster than thousands of small ones.
     std::size_t size = editFileHeader().size();
@@ -77,10 +125,12 @@ void toTextEditor(const std::vector<std::string>& arrayOfPages,
         content += kLineEnd;
     }
     // The previous edit file, with the user's edits, stays as it was until the new one is
-    // complete on disk.
+    // complete on disk; edits that the new one would lose are kept beside it first.
     platform::AtomicFile file(outputFileLocation);
+    std::optional<std::string> kept = keepEarlierEditFile(outputFileLocation, content);
     file.write(content);
     file.commit();
+    return kept;
 }
 
 }  // namespace sorrelin

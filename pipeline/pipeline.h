@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,10 +26,17 @@ std::vector<std::string> openPDF(const std::string& fileName);
 // The same, with at most `workers` threads reading pages (1 reads them one after another).
 std::vector<std::string> openPDF(const std::string& fileName, unsigned workers);
 
+// Throws InvalidInput when the edit file `editFile` is the PDF `pdf` itself (the same file, also
+// through another path or a link), which writing the edit file would overwrite with text.
+void checkEditFileIsNotTheDocument(const std::string& pdf, const std::string& editFile);
+
 // Writes the edit file: the header block, then each page followed by "<page>" and a newline.
 // UTF-8 without a byte-order mark; the file is replaced whole, and only once it is complete.
-void toTextEditor(const std::vector<std::string>& arrayOfPages,
-                  const std::string& outputFileLocation);
+// An earlier edit file whose content differs from the new one is first kept as
+// "<outputFileLocation>~" (one generation, replaced whole too, with the edit file's
+// permissions), and that path is returned; nothing is returned when nothing was kept.
+std::optional<std::string> toTextEditor(const std::vector<std::string>& arrayOfPages,
+                                        const std::string& outputFileLocation);
 
 // The whole content of the UTF-8 text file `fileName` as one string, in a list of one: one
 // leading byte-order mark skipped, CR LF and lone CR folded to LF.

@@ -10,6 +10,10 @@ std::string defaultOutputFolder(const std::string& homeDirectory) {
 
 std::string selectedLine(const std::string& pdf) { return pdf + " selected."; }
 
+std::string keptEditFileLine(const std::string& keptAs) {
+    return "Your earlier edit file was kept as " + keptAs + ".";
+}
+
 std::string convertingLine(const std::string& language) {
     return "Converting to " + language + ".";
 }

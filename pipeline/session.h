@@ -19,6 +19,8 @@ std::string defaultOutputFolder(const std::string& homeDirectory);
 // The console lines, in the order a whole run prints them.
 std::string selectedLine(const std::string& pdf);
 inline constexpr const char* kFinishedImportingLine = "Finished importing.";
+// On the error stream, when an import kept the earlier edit file aside (at `keptAs`).
+std::string keptEditFileLine(const std::string& keptAs);
 std::string convertingLine(const std::string& language);
 inline constexpr const char* kConvertedLine =
     "Converted! Check your output location for the MP3. (Default is Downloads)";

@@ -11,6 +11,7 @@ namespace sorrelin {
 
 ImportOutcome importTailored(const std::string& pdf, const std::string& editFile,
                              const ImportChoices& choices) {
+    checkEditFileIsNotTheDocument(pdf, editFile);
     const unsigned workers = choices.workers ? *choices.workers : defaultImportWorkers(pdf);
     std::vector<std::string> pages = extractPages(pdf, workers, choices.pages);
 
@@ -27,7 +28,7 @@ ImportOutcome importTailored(const std::string& pdf, const std::string& editFile
             if (entry.pageIndex) starts.push_back(*entry.pageIndex - (choices.pages.first - 1));
         outcome.chapterMarkers = markChapterStarts(pages, starts);
     }
-    toTextEditor(pages, editFile);
+    outcome.earlierEditFileKeptAs = toTextEditor(pages, editFile);
     return outcome;
 }
 

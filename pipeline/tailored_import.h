@@ -28,11 +28,14 @@ struct ImportOutcome {
     CleaningReport cleaning;
     bool hasOutline = false;
     std::size_t chapterMarkers = 0;  // put from the outline
+    // Where the earlier edit file was kept, when the import replaced one that differed.
+    std::optional<std::string> earlierEditFileKeptAs;
 };
 
 // Reads the chosen pages of `pdf`, cleans them, marks the outline's chapters and only then
 // writes `editFile`, so a failure at any step leaves the edit file as it was. A PDF without an
-// outline is imported without chapter markers (`hasOutline` tells). The outline's entries are
+// outline is imported without chapter markers (`hasOutline` tells). An edit file that is the PDF
+// itself is refused before anything is read. The outline's entries are
 // put on the pages they lead to, counted as if the PDF had only the pages chosen.
 ImportOutcome importTailored(const std::string& pdf, const std::string& editFile,
                              const ImportChoices& choices);

@@ -9,6 +9,7 @@
 
 #include "pipeline/pipeline.h"
 #include "pipeline/session.h"
+#include "ui/error_report.h"
 #include "ui/main_window.h"
 
 namespace sorrelin {
@@ -20,18 +21,25 @@ void MainW::SelectFilePress(wxCommandEvent&) {
 
     settings_.InputFileName = *chosen;
     services_.out << selectedLine(settings_.InputFileName) << std::endl;
+    checkEditFileIsNotTheDocument(settings_.InputFileName, settings_.TextFileName);
     // The whole document is read before the edit file is touched, so a PDF that cannot be
     // read leaves the user's edit file as it was.
     const std::vector<std::string> pages = openPDF(settings_.InputFileName);
-    toTextEditor(pages, settings_.TextFileName);
+    if (const auto kept = toTextEditor(pages, settings_.TextFileName))
+        services_.err << keptEditFileLine(*kept) << std::endl;
     services_.out << kFinishedImportingLine << std::endl;
     services_.dialogs.showInformation("Done", "Finished Importing.");
 }
 
 void MainW::EditPagePressed(wxCommandEvent&) {
     // The edit file in the current working directory, the one the import writes. The editor
-    // runs on its own; nobody waits for it or learns whether it could open the file.
-    services_.shell.openDocument(settings_.TextFileName);
+    // runs on its own and nobody waits for it; only a launcher that fails is reported, later,
+    // so that the user knows to open the file by hand.
+    platform::Dialogs& dialogs = services_.dialogs;
+    std::ostream& err = services_.err;
+    services_.shell.openDocument(
+        settings_.TextFileName,
+        [&dialogs, &err](const std::string& message) { reportFailure(message, dialogs, err); });
 }
 
 void MainW::SelectFolderPressed(wxCommandEvent&) {

@@ -15,7 +15,10 @@ std::string describeError(std::exception_ptr error) {
 }
 
 void reportActionError(std::exception_ptr error, platform::Dialogs& dialogs, std::ostream& err) {
-    const std::string message = describeError(error);
+    reportFailure(describeError(error), dialogs, err);
+}
+
+void reportFailure(const std::string& message, platform::Dialogs& dialogs, std::ostream& err) {
     err << "Error: " << message << std::endl;
     dialogs.showError("Error", message);
 }

@@ -15,4 +15,7 @@ std::string describeError(std::exception_ptr error);
 // Prints the error as a diagnostic on `err` and shows it in an error box titled "Error".
 void reportActionError(std::exception_ptr error, platform::Dialogs& dialogs, std::ostream& err);
 
+// The same for a failure that is only a message (one the shell reports later, say).
+void reportFailure(const std::string& message, platform::Dialogs& dialogs, std::ostream& err);
+
 }  // namespace sorrelin

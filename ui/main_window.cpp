@@ -8,6 +8,7 @@
 #include <wx/stattext.h>
 
 #include "platform/desktop/catalogue.h"
+#include "ui/dropped_input.h"
 
 namespace sorrelin {
 
@@ -75,11 +76,20 @@ MainW::MainW(RunSettings& settings, const Services& services, wxWindow* parent, 
     Layout();
 
     // A click travels from its button up through the panel to the frame, where its action runs.
-    Bind(wxEVT_BUTTON, &MainW::SelectFilePress, this, SelectFile->GetId());
-    Bind(wxEVT_BUTTON, &MainW::SettingsClicked, this, SettingsButton->GetId());
-    Bind(wxEVT_BUTTON, &MainW::EditPagePressed, this, EditPage->GetId());
-    Bind(wxEVT_BUTTON, &MainW::SelectFolderPressed, this, SelectFolder->GetId());
-    Bind(wxEVT_BUTTON, &MainW::StartConversion, this, button_2->GetId());
+    // Clicks made while the action works are dropped once it is over, not replayed.
+    const auto bindAction = [this](void (MainW::*action)(wxCommandEvent&), wxButton* button) {
+        Bind(
+            wxEVT_BUTTON,
+            [this, action](wxCommandEvent& event) {
+                runDroppingQueuedInput([&] { (this->*action)(event); });
+            },
+            button->GetId());
+    };
+    bindAction(&MainW::SelectFilePress, SelectFile);
+    bindAction(&MainW::SettingsClicked, SettingsButton);
+    bindAction(&MainW::EditPagePressed, EditPage);
+    bindAction(&MainW::SelectFolderPressed, SelectFolder);
+    bindAction(&MainW::StartConversion, button_2);
 }
 
 }  // namespace sorrelin

@@ -39,7 +39,8 @@ App::App(RunSettings& settings)
     : wxDialog(nullptr, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxDIALOG_NO_PARENT),
       settings_(settings) {
-    SetSize(320, 80);
+    // The inside of the window: a title bar, where there is one, comes on top.
+    SetClientSize(320, 80);
     Centre(wxBOTH);
     SetTitle("Settings");
     languages = {"en", "fr"};
@@ -80,7 +81,7 @@ void App::create_wigets() {
     grid->Add(option_menu, 0, cell, 5);
     grid->Add(labell, 0, cell, 5);
     grid->Add(option_menuu, 0, cell, 5);
-    // Not fitted: the window keeps its 320 x 80 pixels.
+    // Not fitted: the inside of the window keeps its 320 x 80 pixels.
     SetSizer(grid);
 }
 

@@ -17,6 +17,18 @@ struct Engine {
     std::function<std::unique_ptr<SpeechClient>(const SpeechSettings&)> make;
 };
 
+std::size_t partsInFlightFrom(const std::string& value) {
+    const bool digits = value.size() <= 2 && std::all_of(value.begin(), value.end(), [](char c) {
+                            return c >= '0' && c <= '9';
+                        });
+    const std::size_t parts = digits ? std::stoul(value) : 0;
+    if (parts < 1 || parts > kMaxPartsInFlight)
+        throw InvalidInput("SORRELIN_SPEECH_PARTS is \"" + value +
+                           "\": it must be the number of speech parts fetched at once, 1 to " +
+                           std::to_string(kMaxPartsInFlight) + ".");
+    return parts;
+}
+
 // The default engine comes first.
 const std::vector<Engine>& engines() {
     static const std::vector<Engine> table = {
@@ -24,7 +36,8 @@ const std::vector<Engine>& engines() {
          [](const SpeechSettings& settings) {
              OnlineSpeechOptions options;
              options.serviceUrl = settings.serviceUrl;
-             if (settings.partsInFlight != 0) options.partsInFlight = settings.partsInFlight;
+             if (!settings.partsInFlight.empty())
+                 options.partsInFlight = partsInFlightFrom(settings.partsInFlight);
              return makeOnlineSpeechClient(options);
          }},
         {"offline", [](const SpeechSettings&) { return makeOfflineSpeechClient(); }},
@@ -35,19 +48,6 @@ const std::vector<Engine>& engines() {
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
-}
-
-std::size_t partsInFlightFrom(const std::string& value) {
-    if (value.empty()) return 0;
-    const bool digits = value.size() <= 2 && std::all_of(value.begin(), value.end(), [](char c) {
-                            return c >= '0' && c <= '9';
-                        });
-    const std::size_t parts = digits ? std::stoul(value) : 0;
-    if (parts < 1 || parts > kMaxPartsInFlight)
-        throw InvalidInput("SORRELIN_SPEECH_PARTS is \"" + value +
-                           "\": it must be the number of speech parts fetched at once, 1 to " +
-                           std::to_string(kMaxPartsInFlight) + ".");
-    return parts;
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ SpeechSettings speechSettingsFromEnvironment() {
     else
         settings.engineVariable = "SORRELIN_SPEECH";
     settings.serviceUrl = environment("SORRELIN_SPEECH_URL");
-    settings.partsInFlight = partsInFlightFrom(environment("SORRELIN_SPEECH_PARTS"));
+    settings.partsInFlight = environment("SORRELIN_SPEECH_PARTS");
     return settings;
 }
 

@@ -15,8 +15,9 @@ struct SpeechSettings {
     std::string engine;
     // The online service's base URL; empty for its default.
     std::string serviceUrl;
-    // How many parts of a chapter the online engine fetches at once; 0 for its default.
-    std::size_t partsInFlight = 0;
+    // How many parts of a chapter the online engine fetches at once, as the user wrote it;
+    // empty for its default. Only the online engine reads it, and checks it.
+    std::string partsInFlight{};
     // Where `engine` came from, when that is an environment variable: the error for an unknown
     // name then tells the user which variable to change. Empty for a name given directly.
     std::string engineVariable{};
@@ -26,12 +27,14 @@ struct SpeechSettings {
 std::vector<std::string> speechEngineNames();
 
 // The settings from SORRELIN_SPEECH, SORRELIN_SPEECH_URL and SORRELIN_SPEECH_PARTS; unset or
-// empty variables give the defaults. The engine name and URL are checked by makeSpeechClient;
-// SORRELIN_SPEECH_PARTS must be a whole number, or InvalidInput names it here.
+// empty variables give the defaults. Nothing is checked here: each setting is checked by
+// makeSpeechClient for the engine that uses it, so a setting of the online engine means
+// nothing, and is no error, when the offline engine speaks.
 SpeechSettings speechSettingsFromEnvironment();
 
 // Throws InvalidInput naming the engine and the choices when `settings.engine` is not in the
-// table, and ServiceError when the engine cannot start.
+// table, InvalidInput naming the setting when one the engine uses is wrong (the online engine:
+// SORRELIN_SPEECH_PARTS must be 1 to 8), and ServiceError when the engine cannot start.
 std::unique_ptr<SpeechClient> makeSpeechClient(const SpeechSettings& settings);
 
 }  // namespace sorrelin::platform

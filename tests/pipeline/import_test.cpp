@@ -225,7 +225,10 @@ TEST(ToTextEditor, AFailedWriteKeepsTheUsersEditFileByteForByte) {
         },
         {"\"" + editFile + "\"", std::strerror(EFBIG)}));
     EXPECT_EQ(readFile(editFile), edited);
-    EXPECT_EQ(fileNamesIn(dir.path()), std::set<std::string>{"TextToEdit.txt"});
+    // The copy kept aside before the failed write is a copy of the same, unchanged file.
+    EXPECT_EQ(fileNamesIn(dir.path()),
+              (std::set<std::string>{"TextToEdit.txt", "TextToEdit.txt~"}));
+    EXPECT_EQ(readFile(editFile + "~"), edited);
 }
 
 TEST(ToTextEditor, ASecondImportReplacesTheWholeFileInTheWorkingDirectory) {
@@ -234,7 +237,11 @@ TEST(ToTextEditor, ASecondImportReplacesTheWholeFileInTheWorkingDirectory) {
     toTextEditor({"a long first import\n", "with pages", "and more pages"}, "TextToEdit.txt");
     toTextEditor({"short"}, "TextToEdit.txt");
     EXPECT_EQ(readFile(dir.file("TextToEdit.txt")), expectedEditFile({"short"}));
-    EXPECT_EQ(fileNamesIn(dir.path()), std::set<std::string>{"TextToEdit.txt"});
+    // The first import's file, which differs, is kept aside beside it.
+    EXPECT_EQ(fileNamesIn(dir.path()),
+              (std::set<std::string>{"TextToEdit.txt", "TextToEdit.txt~"}));
+    EXPECT_EQ(readFile(dir.file("TextToEdit.txt~")),
+              expectedEditFile({"a long first import\n", "with pages", "and more pages"}));
 }
 
 }  // namespace

@@ -67,7 +67,9 @@ TEST(DesktopShell, HandsTheLauncherTheAbsolutePathAsOneArgumentWithoutWaiting) {
 
     PathPrefix launcherFirst(bin);
     WorkingDirectory cwd(books);
-    platform::makeDesktopShell()->openDocument("TextToEdit.txt");
+    std::vector<std::string> failures;
+    platform::makeDesktopShell()->openDocument(
+        "TextToEdit.txt", [&](const std::string& message) { failures.push_back(message); });
 
     // openDocument has returned while the launcher still waits for the release.
     EXPECT_FALSE(std::filesystem::exists(finished));

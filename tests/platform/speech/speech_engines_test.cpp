@@ -39,7 +39,7 @@ TEST(SpeechEngineChoice, TheDefaultComesFirstAndEveryNameIsOffered) {
     EXPECT_EQ(settings.engine, "online");
     EXPECT_EQ(settings.engineVariable, "");
     EXPECT_EQ(settings.serviceUrl, "");
-    EXPECT_EQ(settings.partsInFlight, 0u);
+    EXPECT_EQ(settings.partsInFlight, "");
 }
 
 TEST(SpeechEngineChoice, AnUnknownNameGivenDirectlyListsTheChoices) {
@@ -67,7 +67,7 @@ TEST(SpeechEngines, OnlineEngineUsesTheUrlAndPartsFromTheEnvironment) {
     ScopedEnvironment url("SORRELIN_SPEECH_URL", server.baseUrl());
     ScopedEnvironment parts("SORRELIN_SPEECH_PARTS", "1");
     const SpeechSettings settings = speechSettingsFromEnvironment();
-    EXPECT_EQ(settings.partsInFlight, 1u);
+    EXPECT_EQ(settings.partsInFlight, "1");
 
     test::ScratchDir folder;
     makeSpeechClient(settings)->buildRequest("Bonjour.", "fr")->saveTo(folder.file("1.mp3"));
@@ -77,19 +77,31 @@ TEST(SpeechEngines, OnlineEngineUsesTheUrlAndPartsFromTheEnvironment) {
     EXPECT_NO_THROW(test::decodeMp3File(folder.file("1.mp3")));
 }
 
-TEST(SpeechEngines, BadOnlineSettingsAreClearErrors) {
+// A setting is checked by the engine that uses it: a bad SORRELIN_SPEECH_PARTS stops the
+// online engine with a message naming it, and means nothing to the offline one.
+TEST(SpeechEngines, BadOnlineSettingsAreClearErrorsForTheOnlineEngineOnly) {
     for (const char* value : {"0", "9", "four", "-1", "2x"}) {
         ScopedEnvironment parts("SORRELIN_SPEECH_PARTS", value);
-        EXPECT_TRUE(throwsNaming<InvalidInput>([] { speechSettingsFromEnvironment(); },
-                                               {"SORRELIN_SPEECH_PARTS"}))
-            << value;
+        for (const char* engineName : {"online", "offline"}) {
+            ScopedEnvironment engine("SORRELIN_SPEECH", engineName);
+            SpeechSettings settings;
+            ASSERT_NO_THROW(settings = speechSettingsFromEnvironment()) << value;
+            EXPECT_EQ(settings.partsInFlight, value);
+            if (std::string(engineName) == "online") {
+                EXPECT_TRUE(throwsNaming<InvalidInput>([&] { makeSpeechClient(settings); },
+                                                       {"SORRELIN_SPEECH_PARTS", value}))
+                    << value;
+            } else {
+                EXPECT_NO_THROW(makeSpeechClient(settings)) << value;
+            }
+        }
     }
     for (const std::size_t parts : {std::size_t{0}, kMaxPartsInFlight + 1}) {
         OnlineSpeechOptions options;
         options.partsInFlight = parts;
         EXPECT_THROW(makeOnlineSpeechClient(options), InvalidInput) << parts;
     }
-    EXPECT_THROW(makeSpeechClient({"online", "http://example.com", 0}), InvalidInput);
+    EXPECT_THROW(makeSpeechClient({"online", "http://example.com", ""}), InvalidInput);
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ MainW& restartMainWindow(const std::string& homeDirectory) {
     world.homeDirectory = homeDirectory;
     world.dialogs.reset();
     world.shell.opened.clear();
+    world.shell.failure.reset();
     world.out.str("");
     world.err.str("");
     world.speechFactory = recordingFactory(world);

@@ -38,7 +38,12 @@ public:
 class RecordingShell : public platform::Shell {
 public:
     std::vector<std::string> opened;
-    void openDocument(const std::string& path) override { opened.push_back(path); }
+    // When set, every open fails with this message, as a launcher without a handler does.
+    std::optional<std::string> failure;
+    void openDocument(const std::string& path, FailureReport onFailure) override {
+        opened.push_back(path);
+        if (failure) onFailure(*failure);
+    }
 };
 
 }  // namespace sorrelin::test
