@@ -12,6 +12,19 @@ CliWorld::CliWorld() : work_(scratch_.path() / "work"), home_(scratch_.path() / 
 ProcessResult CliWorld::run(const std::vector<std::string>& arguments,
                             const std::map<std::string, std::optional<std::string>>& environment,
                             bool errorStreamIsTerminal) const {
+    return runProcess(sorrelinCliPath(), arguments, options(environment, errorStreamIsTerminal));
+}
+
+std::unique_ptr<RunningProcess> CliWorld::start(
+    const std::vector<std::string>& arguments,
+    const std::map<std::string, std::optional<std::string>>& environment) const {
+    return std::make_unique<RunningProcess>(sorrelinCliPath(), arguments,
+                                            options(environment, false));
+}
+
+ProcessOptions CliWorld::options(
+    const std::map<std::string, std::optional<std::string>>& environment,
+    bool errorStreamIsTerminal) const {
     ProcessOptions options;
     options.workingDirectory = work_;
     options.environment = {{"HOME", home_.string()},
@@ -20,7 +33,7 @@ ProcessResult CliWorld::run(const std::vector<std::string>& arguments,
                            {"SORRELIN_SPEECH_PARTS", std::nullopt}};
     for (const auto& [name, value] : environment) options.environment[name] = value;
     options.errorStreamIsTerminal = errorStreamIsTerminal;
-    return runProcess(sorrelinCliPath(), arguments, options);
+    return options;
 }
 
 }  // namespace sorrelin::test

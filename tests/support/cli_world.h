@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -34,7 +35,15 @@ public:
                       const std::map<std::string, std::optional<std::string>>& environment = {},
                       bool errorStreamIsTerminal = false) const;
 
+    // The same, started and left running.
+    std::unique_ptr<RunningProcess> start(
+        const std::vector<std::string>& arguments,
+        const std::map<std::string, std::optional<std::string>>& environment = {}) const;
+
 private:
+    ProcessOptions options(const std::map<std::string, std::optional<std::string>>& environment,
+                           bool errorStreamIsTerminal) const;
+
     ScratchDir scratch_;
     std::filesystem::path work_;
     std::filesystem::path home_;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <stdexcept>
 
@@ -34,6 +35,11 @@ public:
     void reset(int fd = -1) {
         if (fd_ >= 0) close(fd_);
         fd_ = fd;
+    }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
     }
 
 private:
@@ -90,8 +96,9 @@ void drain(int outFd, int errFd, ProcessResult& result) {
 
 }  // namespace
 
-ProcessResult runProcess(const std::string& program, const std::vector<std::string>& arguments,
-                         const ProcessOptions& options) {
+RunningProcess::RunningProcess(const std::string& program,
+                               const std::vector<std::string>& arguments,
+                               const ProcessOptions& options) {
     int outPipe[2];
     if (pipe2(outPipe, O_CLOEXEC) != 0) fail("pipe2");
     Descriptor outRead(outPipe[0]), outWrite(outPipe[1]);
@@ -135,16 +142,39 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
         fail("cannot start " + program);
     }
     // Only the child holds the writing ends now, so the streams end when it does.
-    outWrite.reset();
-    errWrite.reset();
+    pid_ = child;
+    outFd_ = outRead.release();
+    errFd_ = errRead.release();
+}
 
+RunningProcess::~RunningProcess() {
+    if (pid_ < 0) return;
+    kill(pid_, SIGKILL);
+    kill(pid_, SIGCONT);
+    try {
+        wait();
+    } catch (const std::exception&) {
+        // Nothing more can be done for a child that cannot be waited for.
+    }
+}
+
+ProcessResult RunningProcess::wait() {
+    Descriptor outRead(outFd_), errRead(errFd_);
+    outFd_ = errFd_ = -1;
     ProcessResult result;
     drain(outRead.get(), errRead.get(), result);
     int status = 0;
+    const pid_t child = pid_;
+    pid_ = -1;
     while (waitpid(child, &status, 0) < 0)
         if (errno != EINTR) fail("waitpid");
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
+}
+
+ProcessResult runProcess(const std::string& program, const std::vector<std::string>& arguments,
+                         const ProcessOptions& options) {
+    return RunningProcess(program, arguments, options).wait();
 }
 
 }  // namespace sorrelin::test
