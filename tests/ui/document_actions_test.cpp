@@ -93,11 +93,38 @@ TEST_F(DocumentActions, ASecondImportReplacesTheEditFileWithTheUsersEdits) {
     writeFile(scratch_.file(kEditFile), kUserEdits);
     const std::string second = pdf("second.pdf", {"New text", "More new text"});
 
+    world().out.str("");
+    world().dialogs.boxes.clear();
     importFile(second);
 
     EXPECT_EQ(editFile(), editFileFor(second));
     EXPECT_EQ(world().settings.InputFileName, second);
-    EXPECT_EQ(world().dialogs.boxes.size(), 2u);
+    // The edits are kept aside, which one line on the error stream says; the console lines and
+    // the box are those of any import.
+    EXPECT_EQ(readFile(scratch_.file("TextToEdit.txt~")), kUserEdits);
+    EXPECT_EQ(world().err.str(), "Your earlier edit file was kept as TextToEdit.txt~.\n");
+    EXPECT_EQ(world().out.str(), second + " selected.\nFinished importing.\n");
+    EXPECT_THAT(world().dialogs.boxes,
+                ElementsAre(ShownBox{"information", "Done", "Finished Importing."}));
+
+    // The same document again, unedited: nothing to keep, nothing said.
+    world().err.str("");
+    importFile(second);
+    EXPECT_EQ(world().err.str(), "");
+    EXPECT_EQ(readFile(scratch_.file("TextToEdit.txt~")), kUserEdits);
+}
+
+TEST_F(DocumentActions, AnEditFileThatIsThePdfItselfIsRefused) {
+    const std::string book = pdf(kEditFile, {"A PDF saved under the edit file's name"});
+    const std::string bytes = readFile(book);
+
+    importFile(book);
+
+    EXPECT_EQ(world().out.str(), book + " selected.\n");
+    ASSERT_EQ(world().dialogs.boxes.size(), 1u);
+    EXPECT_EQ(world().dialogs.boxes[0].kind, "error");
+    EXPECT_THAT(world().dialogs.boxes[0].text, HasSubstr("is the PDF \"" + book + "\" itself"));
+    EXPECT_EQ(readFile(book), bytes);
 }
 
 struct BrokenDocument {
@@ -204,6 +231,18 @@ TEST_F(DocumentActions, EditSelectedFileHandsTheEditFileToTheShellAndSaysNothing
     EXPECT_EQ(world().out.str(), "");
     EXPECT_EQ(world().err.str(), "");
     EXPECT_THAT(world().dialogs.boxes, IsEmpty());
+}
+
+TEST_F(DocumentActions, AFailedOpenOfTheEditFileShowsAnErrorBox) {
+    const std::string message = "Cannot open \"" + scratch_.file(kEditFile) + "\" in a text editor";
+    world().shell.failure = message;
+
+    click(window().EditPage);
+
+    EXPECT_THAT(world().shell.opened, ElementsAre(kEditFile));
+    EXPECT_EQ(world().out.str(), "");
+    EXPECT_EQ(world().err.str(), "Error: " + message + "\n");
+    EXPECT_THAT(world().dialogs.boxes, ElementsAre(ShownBox{"error", "Error", message}));
 }
 
 TEST_F(DocumentActions, SelectFolderStoresTheChosenFolderAndKeepsItOnCancel) {

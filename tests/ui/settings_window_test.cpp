@@ -85,7 +85,9 @@ TEST(SettingsWindow, OpensWithTheDefaultsCentredOnTheScreenAndOwnedByNoWindow) {
 
     useSettingsWindow(main, [&](App& window) {
         EXPECT_EQ(text(window.GetTitle()), "Settings");
-        EXPECT_EQ(window.GetSize(), wxSize(320, 80));
+        // 320 x 80 is the inside of the window; a title bar, where a window manager adds one,
+        // comes on top of it.
+        EXPECT_EQ(window.GetClientSize(), wxSize(320, 80));
         const wxRect screen = wxDisplay(&window).GetGeometry();
         EXPECT_EQ(window.GetPosition(),
                   screen.GetPosition() + (screen.GetSize() - window.GetSize()) / 2);

@@ -77,6 +77,53 @@ TEST(DesktopShell, HandsTheLauncherTheAbsolutePathAsOneArgumentWithoutWaiting) {
     ASSERT_TRUE(appears(log));
     EXPECT_EQ(readFile(log.string()), "[" + (books / "TextToEdit.txt").string() + "]\n");
     EXPECT_TRUE(appears(finished));
+    for (int round = 0; round < 20; ++round) {
+        processPendingEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    EXPECT_THAT(failures, testing::IsEmpty()) << "a launcher that succeeded is no failure";
+}
+
+// A launcher that fails (no application for text files) or cannot be found is reported, later,
+// with the file named, so that the user can open it by hand.
+TEST(DesktopShell, AFailedLauncherIsReportedNamingTheFile) {
+    struct Case {
+        const char* name;
+        const char* launcher;  // nullptr: no launcher on the PATH at all
+        std::vector<std::string> words;
+    };
+    const std::vector<Case> cases = {
+        {"no handler",
+         "#!/bin/sh\necho 'xdg-open: no method available' >&2\nexit 3\n",
+         {"ended with status 3", "Open the file by hand"}},
+        {"no launcher", nullptr, {"xdg-open", "Open the file by hand"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir scratch;
+        const std::filesystem::path bin = scratch.path() / "bin";
+        std::filesystem::create_directory(bin);
+        if (c.launcher) {
+            writeFile((bin / "xdg-open").string(), c.launcher);
+            std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+        }
+        const char* path = std::getenv("PATH");
+        const std::string previous = path ? path : "";
+        setenv("PATH", bin.c_str(), 1);
+        WorkingDirectory cwd(scratch.path());
+        std::vector<std::string> failures;
+        platform::makeDesktopShell()->openDocument(
+            "TextToEdit.txt", [&](const std::string& message) { failures.push_back(message); });
+        setenv("PATH", previous.c_str(), 1);
+        for (int round = 0; round < 400 && failures.empty(); ++round) {
+            processPendingEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_THAT(failures[0],
+                    testing::HasSubstr("\"" + (scratch.path() / "TextToEdit.txt").string() + "\""));
+        for (const std::string& word : c.words) EXPECT_THAT(failures[0], testing::HasSubstr(word));
+    }
 }
 
 }  // namespace
