@@ -10,11 +10,13 @@
 #include <memory>
 
 #include "tests/support/gui/gui_app.h"
+#include "tests/support/gui/own_display.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
 
+    sorrelin::test::startOwnDisplayIfAsked();
     auto& app = sorrelin::test::guiApp();
     wxApp::SetInstance(&app);
     if (!wxEntryStart(argc, argv)) {
