@@ -105,6 +105,12 @@ int createTemporary(const fs::path& target, std::string& temporary,
             error = errno;
             continue;
         }
+        // A signal that is ending the process on another thread may have removed the files in
+        // flight before this one existed: it is removed here instead, and never written.
+        if (processIsEnding()) {
+            ::unlink(temporary.c_str());
+            awaitProcessEnd();
+        }
         // Another writer of the same target may have taken this file for a stale one in the
         // moment before the lock: it then holds the lock, or has removed the file already,
         // and a new name is tried.

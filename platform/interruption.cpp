@@ -170,7 +170,7 @@ TemporaryFileGuard::~TemporaryFileGuard() {
 void TemporaryFileGuard::retarget(const std::string& path) {
     Slot& slot = slots[static_cast<std::size_t>(slot_)];
     int armed = Armed;
-    if (!slot.state.compare_exchange_strong(armed, Claimed)) return;  // the process is ending
+    if (!slot.state.compare_exchange_strong(armed, Claimed)) awaitProcessEnd();  // ending
     try {
         copyPath(slot, path);
     } catch (...) {
@@ -191,11 +191,16 @@ void throwIfInterrupted() {
     if (const int signal = requested.load(); signal != 0) throw Interrupted(signal);
 }
 
+bool processIsEnding() { return ending.load(); }
+
+void awaitProcessEnd() {
+    for (;;) ::pause();
+}
+
 void endAsInterrupted(int signal) {
-    if (ending.exchange(true)) {
-        // Another thread is ending the process already.
-        for (;;) ::pause();
-    }
+    // Set before the files are removed, so that a thread creating one meanwhile sees it.
+    if (ending.exchange(true)) awaitProcessEnd();  // another thread is ending the process
+
     removeTemporaryFiles();
     for (auto& hook : hooks)
         if (void (*run)(int) = hook.load()) run(signal);

@@ -42,6 +42,8 @@ void installInterruptionHandling(const std::string& program, InterruptionEnding 
 
 // Keeps `path` on the list of files removed when a signal ends the process, until destroyed.
 // The path is made absolute here, so a later change of the working directory does not matter.
+// Register before the file is created, and check processIsEnding() right after creating it
+// (AtomicFile does both), so that no moment is left in which a signal could miss the file.
 // Throws IoError when more files are in flight at once than the list holds (hundreds).
 class TemporaryFileGuard {
 public:
@@ -97,6 +99,13 @@ void throwIfInterrupted();
 // Runs `hook(signal)` just before a signal ends the process, after the temporary files are
 // removed. It must be async-signal-safe. At most a few hooks; throws IoError beyond.
 void addInterruptionHook(void (*hook)(int signal));
+
+// True once a signal is ending the process on some thread. A file created after this moment may
+// have been missed by the removal, so code that has just created one checks this and, if so,
+// removes the file itself and calls awaitProcessEnd().
+bool processIsEnding();
+// Blocks the calling thread until the thread that is ending the process has ended it.
+[[noreturn]] void awaitProcessEnd();
 
 // In a child made with fork() that goes on running the program's code (a worker process): the
 // parent's temporary files are the parent's to remove, so the child's list starts empty.
