@@ -36,13 +36,17 @@ TEST_F(EditFile, ThePdfItselfIsRefusedThroughAnyPathAndLeftUntouched) {
     for (const std::string& editFile :
          {std::string("book.pdf"), std::string("sub/../book.pdf"), world.inWork("book.pdf"),
           std::string("link-to-book.pdf"), std::string("hard-link.pdf")}) {
-        SCOPED_TRACE(editFile);
-        const ProcessResult result = world.run({"import", "book.pdf", "--edit-file", editFile});
-        EXPECT_EQ(result.exitCode, 1);
-        EXPECT_TRUE(result.err.starts_with(kErrorPrefix + "The edit file \"" + editFile +
-                                           "\" is the PDF \"book.pdf\" itself"))
-            << result.err;
-        EXPECT_EQ(readFile(world.inWork("book.pdf")), pdfBytes);
+        // The plain import and the one with the terminal tool's choices alike.
+        for (const std::string& choice : {std::string("--jobs=2"), std::string("--from-page=2")}) {
+            SCOPED_TRACE(editFile + " " + choice);
+            const ProcessResult result =
+                world.run({"import", "book.pdf", choice, "--edit-file", editFile});
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_TRUE(result.err.starts_with(kErrorPrefix + "The edit file \"" + editFile +
+                                               "\" is the PDF \"book.pdf\" itself"))
+                << result.err;
+            EXPECT_EQ(readFile(world.inWork("book.pdf")), pdfBytes);
+        }
     }
     EXPECT_EQ(fileNamesIn(world.work()),
               (std::set<std::string>{"book.pdf", "sub", "link-to-book.pdf", "hard-link.pdf"}));
@@ -87,6 +91,13 @@ TEST_F(EditFile, AReImportKeepsTheEarlierEditFileOnlyWhenItDiffers) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, kept);
     EXPECT_EQ(readFile(world.inWork("TextToEdit.txt~")), imported);
+
+    // The import with the terminal tool's choices keeps it the same way.
+    const std::string otherImported = readFile(world.inWork("TextToEdit.txt"));
+    result = world.run({"import", "book.pdf", "--from-page=2"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, kept);
+    EXPECT_EQ(readFile(world.inWork("TextToEdit.txt~")), otherImported);
 
     // Another edit file gets its own copy, named after it.
     writeFile(world.inWork("notes.txt"), "my own notes\n");
