@@ -2,14 +2,37 @@
 // The work behind each sub-command, given options that are already checked: what the desktop
 // program's buttons do, with the same console lines.
 
+#include <cstddef>
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "pipeline/session.h"
 #include "pipeline/tailored_import.h"
+#include "platform/cancellation.h"
+#include "platform/errors.h"
 
 namespace sorrelin::cli {
+
+
+// A command line that is wrong in a way only the work can find out (a chapter number beyond
+// the last chapter): reported like any usage error, with exit status 2.
+class UsageError : public InvalidInput {
+public:
+    using InvalidInput::InvalidInput;
+};
+
+// A conversion stopped by a signal: which chapters were done, for the one line the user gets.
+class ConversionInterrupted : public Error {
+public:
+    ConversionInterrupted(int signal, const std::string& message) : Error(message), signal_(signal) {}
+    int signal() const { return signal_; }
+
+private:
+    int signal_;
+};
+
 
 // The console lines on standard output, which --quiet silences. Errors never go through here;
 // notices that the user must not miss (an edit file kept aside) go to `err`, quiet or not.
@@ -35,6 +58,13 @@ struct ConvertOptions {
     std::optional<std::string> outputFolder;  // "Downloads" in the home directory when absent
     std::optional<std::string> speechEngine;  // SORRELIN_SPEECH, or the default engine
     std::optional<std::string> speechUrl;     // SORRELIN_SPEECH_URL, or the engine's default
+    // How many chapters the offline voice speaks at once; unset: one per core, up to 8.
+    std::optional<unsigned> speechJobs;
+    std::optional<int> wordsPerMinute;                 // the offline voice's rate
+    std::optional<std::vector<std::size_t>> chapters;  // chapter numbers from 1; unset: all
+    bool force = false;                                // speak chapters whose file is unchanged too
+    std::optional<std::string> title;                  // the tags' album
+    std::optional<std::string> author;                 // the tags' artist
 };
 
 struct ChaptersOptions {
@@ -45,16 +75,22 @@ struct ChaptersOptions {
     std::string editFile = kDefaultEditFile;
     int pagesPerChapter = kDefaultPagesPerChapter;
     bool json = false;
+    // Which voice the spoken lengths are estimated for.
+    std::optional<std::string> speechEngine;
+    std::string language = kDefaultLanguage;
+    std::optional<int> wordsPerMinute;
 };
 
 // "Select File": "<pdf> selected.", the import into the edit file, "Finished importing.".
 void importBook(const std::string& pdf, const std::string& editFile, const Console& console,
                 ImportJobs jobs = {});
 
-// "Convert": the edit file's chapters spoken into numbered MP3 files. `progress` receives the
-// progress line, shown only when `showProgress` is set.
+// "Convert": the edit file's chapters spoken into numbered, tagged MP3 files, keeping those that
+// are unchanged. `progress` receives the progress line, shown only when `showProgress` is set.
+// With `cancel`, SIGINT, SIGTERM and SIGHUP request it while chapters are spoken, and the
+// conversion then throws ConversionInterrupted soon after.
 void convertBook(const ConvertOptions& options, const Console& console, std::ostream& progress,
-                 bool showProgress);
+                 bool showProgress, platform::CancelToken* cancel = nullptr);
 
 // The chapters that a conversion would speak, listed on `out` without speaking them.
 void listChapters(const ChaptersOptions& options, const Console& console, std::ostream& out);

@@ -1,5 +1,6 @@
 #include "cli/chapter_listing.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <iomanip>
@@ -12,6 +13,12 @@
 namespace sorrelin::cli {
 
 namespace {
+
+// espeak-ng's characters a second at its default rate (see charactersPerSecond): English as
+// bench/offline_book.sh prints it for its 120-page book (251,141 characters, 3 h 56 min of
+// speech), French the same way on 47,102 characters of French prose (35 min of speech).
+constexpr double kOfflineEnglishPace = 17.8;
+constexpr double kOfflineFrenchPace = 22.4;
 
 constexpr std::size_t kPreviewWords = 8;
 constexpr std::size_t kPreviewCodePoints = 72;
@@ -67,8 +74,26 @@ std::string formatDuration(long long seconds) {
     return text.str();
 }
 
-long long estimatedSeconds(std::size_t chars) {
-    return std::llround(static_cast<double>(chars) / kEstimatedCharactersPerSecond);
+double charactersPerSecond(const std::string& engine, const std::string& language,
+                           int wordsPerMinute) {
+    if (engine != "offline") return kEstimatedCharactersPerSecond;
+    struct Pace {
+        const char* language;
+        double charactersPerSecond;
+    };
+    static constexpr Pace kPaces[] = {{"en", kOfflineEnglishPace}, {"fr", kOfflineFrenchPace}};
+    std::string lower = language;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    double pace = kOfflineEnglishPace;
+    for (const Pace& known : kPaces)
+        if (lower == known.language || lower.starts_with(std::string(known.language) + "-"))
+            pace = known.charactersPerSecond;
+    constexpr double kDefaultWordsPerMinute = 175;
+    return wordsPerMinute > 0 ? pace * wordsPerMinute / kDefaultWordsPerMinute : pace;
+}
+
+long long estimatedSeconds(std::size_t chars, double charactersPerSecond) {
+    return std::llround(static_cast<double>(chars) / charactersPerSecond);
 }
 
 std::string previewOf(const std::string& text) {
@@ -120,7 +145,7 @@ std::string previewOfFirstLine(const std::string& text) {
 }
 
 void printListing(const std::vector<ChapterEntry>& entries, std::ostream& out,
-                  ChapterPreview preview) {
+                  ChapterPreview preview, double charactersPerSecond) {
     if (entries.empty()) {
         out << "No chapters: the edit file holds no page between \"<page>\" markers.\n";
         return;
@@ -131,7 +156,8 @@ void printListing(const std::vector<ChapterEntry>& entries, std::ostream& out,
     std::size_t spoken = 0;
     long long seconds = 0;
     for (const ChapterEntry& entry : entries) {
-        const long long chapterSeconds = entry.skipped ? 0 : estimatedSeconds(entry.chars);
+        const long long chapterSeconds =
+            entry.skipped ? 0 : estimatedSeconds(entry.chars, charactersPerSecond);
         out << std::setw(7) << entry.number << "  " << std::left << std::setw(10)
             << statusColumn(entry) << std::right << "  " << std::setw(7) << entry.chars << "  "
             << std::setw(6) << (entry.skipped ? "-" : formatDuration(chapterSeconds)) << "  "

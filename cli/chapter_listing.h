@@ -9,9 +9,15 @@
 
 namespace sorrelin::cli {
 
-// Speech runs at roughly this many characters a second in both engines' default voices; the
-// listing's lengths are only this estimate, never a measurement.
+// Speech runs at roughly this many characters a second in the online voice; the listing's
+// lengths are only an estimate, never a measurement.
 inline constexpr double kEstimatedCharactersPerSecond = 14.0;
+
+// The characters a second that `engine` speaks `language` at, measured on real prose: for the
+// offline voice, espeak-ng's own pace for the language, scaled to `wordsPerMinute` (0: its
+// default); for the online voice, kEstimatedCharactersPerSecond.
+double charactersPerSecond(const std::string& engine, const std::string& language,
+                           int wordsPerMinute);
 
 struct ChapterEntry {
     int number = 0;         // the chapter's position from 1, which names its audio file
@@ -26,7 +32,8 @@ std::vector<ChapterEntry> describeChapters(const std::vector<std::string>& chapt
 std::string formatDuration(long long seconds);
 
 // The estimated spoken length of `chars` code points, rounded to whole seconds.
-long long estimatedSeconds(std::size_t chars);
+long long estimatedSeconds(std::size_t chars,
+                           double charactersPerSecond = kEstimatedCharactersPerSecond);
 
 // The first few words of `text` on one line: runs of white space become one space, control
 // characters are never passed to the terminal, and a cut is marked with "...".
@@ -40,7 +47,8 @@ enum class ChapterPreview { kFirstWords, kFirstLine };
 
 // One line per chapter under a heading, then a summary line.
 void printListing(const std::vector<ChapterEntry>& entries, std::ostream& out,
-                  ChapterPreview preview = ChapterPreview::kFirstWords);
+                  ChapterPreview preview = ChapterPreview::kFirstWords,
+                  double charactersPerSecond = kEstimatedCharactersPerSecond);
 
 // A JSON array of {"number", "skipped", "chars", "text"} objects with the full texts.
 void printJson(const std::vector<ChapterEntry>& entries, std::ostream& out);

@@ -9,6 +9,7 @@
 #include "cli/actions.h"
 #include "cli/chapter_listing.h"
 #include "cli/import_choices.h"
+#include "cli/chapter_selection.h"
 #include "cli/progress_line.h"
 #include "pipeline/outline_chapters.h"
 #include "pipeline/page_extraction.h"
@@ -26,12 +27,17 @@ struct Arguments {
     std::string importEditFile = kDefaultEditFile;
     int importJobs = 0, convertJobs = 0, chaptersJobs = 0;
     ConvertOptions convert;
-    std::string convertPdf, outputFolder, speechEngine, speechUrl;
+    std::string convertPdf, outputFolder, speechEngine, speechUrl, chapterList, title, author;
+    int rate = 0, chaptersRate = 0;
     ChaptersOptions chapters;
-    std::string chaptersPdf;
+    std::string chaptersPdf, chaptersSpeech;
     ImportChoiceArguments importChoices, convertChoices, chaptersChoices;
     std::string convertReplacements, chaptersReplacements;
 };
+
+// The rates espeak-ng takes, in words per minute.
+constexpr int kMinRate = 80;
+constexpr int kMaxRate = 450;
 
 const CLI::Validator kNonEmpty(
     [](std::string& value) { return value.empty() ? std::string("must not be empty") : ""; }, "",
@@ -99,14 +105,26 @@ CLI::Option* addReplaceOption(CLI::App& command, std::string& file) {
         ->type_name("FILE");
 }
 
-CLI::Option* addJobsOption(CLI::App& command, int& jobs) {
+CLI::Option* addJobsOption(CLI::App& command, int& jobs, bool speaks = false) {
+    const std::string what =
+        speaks ? "Threads reading the PDF's pages, and chapters the offline voice speaks at "
+                 "once (the online voice always speaks one at a time), at most "
+               : "Threads reading the PDF's pages, at most ";
     return command
         .add_option("-j,--jobs", jobs,
-                    "Threads reading the PDF's pages, at most " +
-                        std::to_string(kMaxImportWorkers) + " (default: one per core, up to " +
+                    what + std::to_string(kMaxImportWorkers) + " (default: one per core, up to " +
                         std::to_string(kDefaultImportWorkers) + ")")
         ->type_name("N")
         ->transform(kWholeNumberFromOne);
+}
+
+CLI::Option* addRateOption(CLI::App& command, int& rate) {
+    return command
+        .add_option("--rate", rate,
+                    "The offline voice's speed in words per minute, " + std::to_string(kMinRate) +
+                        " to " + std::to_string(kMaxRate) + " (default: espeak-ng's own, 175)")
+        ->type_name("WPM")
+        ->check(CLI::Range(kMinRate, kMaxRate));
 }
 
 // The thread count the command line gave, if it gave one.
@@ -174,7 +192,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         convertCommand->add_option("BOOK.pdf", args.convertPdf, "A PDF to import first")
             ->type_name("");
     addEditFileOption(*convertCommand, args.convert.editFile);
-    addJobsOption(*convertCommand, args.convertJobs);
+    addJobsOption(*convertCommand, args.convertJobs, /*speaks=*/true);
     addImportChoices(*convertCommand, args.convertChoices, convertPdf);
     addReplaceOption(*convertCommand, args.convertReplacements);
     addQuietFlag(*convertCommand, args.quiet);
@@ -195,6 +213,32 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
                      "The online speech service's base URL (default: SORRELIN_SPEECH_URL, or "
                      "else the service's own)")
         ->type_name("URL");
+    addRateOption(*convertCommand, args.rate);
+    convertCommand
+        ->add_option("--chapters", args.chapterList,
+                     "Speak only these chapters, such as 3,5-7; no other file is touched")
+        ->type_name("LIST")
+        ->check(CLI::Validator([](std::string& value) { return chapterListProblem(value); }, "",
+                               "CHAPTER_LIST"));
+    convertCommand->add_flag(
+        "--force", args.convert.force,
+        "Speak every chosen chapter again, also those whose MP3 file is unchanged");
+    convertCommand
+        ->add_option("--title", args.title,
+                     "The album in the MP3 tags (default: the PDF's own title, else the PDF's or "
+                     "edit file's name)")
+        ->type_name("TEXT");
+    convertCommand
+        ->add_option("--author", args.author,
+                     "The artist in the MP3 tags (default: the PDF's own author, if any)")
+        ->type_name("TEXT");
+    convertCommand->footer(
+        "Every MP3 file gets an ID3v2.4 tag: title (the chapter's first line), album, artist, "
+        "track k/N, and SORRELIN_SOURCE, a fingerprint of the text and voice it was spoken "
+        "from. A chapter whose file still holds the audio of its text and voice is kept "
+        "(\"chapter 3: unchanged, kept\"), so after an edit or an interruption only what "
+        "changed or is missing is spoken. Ctrl-C stops the conversion cleanly; the chapters "
+        "done stay.");
 
     CLI::App* chaptersCommand = app.add_subcommand(
         "chapters",
@@ -209,15 +253,30 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     addReplaceOption(*chaptersCommand, args.chaptersReplacements);
     addQuietFlag(*chaptersCommand, args.quiet);
     addPagesOption(*chaptersCommand, args.chapters.pagesPerChapter);
+    chaptersCommand
+        ->add_option("--speech", args.chaptersSpeech,
+                     "The speech engine whose pace the lengths are estimated for "
+                     "(default: SORRELIN_SPEECH, or else \"" +
+                         platform::speechEngineNames().front() + "\")")
+        ->type_name("ENGINE")
+        ->check(CLI::IsMember(platform::speechEngineNames()));
+    chaptersCommand->add_option("--lang", args.chapters.language, "The speech language code")
+        ->type_name("CODE")
+        ->check(kNonEmpty)
+        ->capture_default_str();
+    addRateOption(*chaptersCommand, args.chaptersRate);
     chaptersCommand->add_flag(
         "--json", args.chapters.json,
         "Print a JSON array of {number, skipped, chars, text} with the full texts, and "
         "nothing else");
     chaptersCommand->footer(
         "Characters are counted in Unicode code points. A chapter without a letter is skipped: "
-        "no audio file is written for it. The length is an estimate at about " +
+        "no audio file is written for it. The length is an estimate, printed as "
+        "minutes:seconds, at the pace of the chosen voice: for the offline voice espeak-ng's "
+        "pace for the language, measured on real prose (scaled by --rate), for the online "
+        "voice about " +
         std::to_string(static_cast<int>(kEstimatedCharactersPerSecond)) +
-        " characters a second, printed as minutes:seconds; the real speech may differ.");
+        " characters a second; the real speech may differ.");
 
     try {
         app.parse(argc, argv);
@@ -227,6 +286,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     }
 
     const Console console{out, args.quiet, &err};
+    platform::CancelToken cancel;
     try {
         if (importCommand->parsed()) {
             importBook(args.importPdf, args.importEditFile, console,
@@ -242,7 +302,13 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
             if (convertCommand->count("--out")) options.outputFolder = args.outputFolder;
             if (convertCommand->count("--speech")) options.speechEngine = args.speechEngine;
             if (convertCommand->count("--speech-url")) options.speechUrl = args.speechUrl;
-            convertBook(options, console, err, !args.quiet && errorStreamIsTerminal());
+            if (options.importJobs) options.speechJobs = *options.importJobs;
+            if (convertCommand->count("--rate")) options.wordsPerMinute = args.rate;
+            if (convertCommand->count("--chapters"))
+                options.chapters = parseChapterList(args.chapterList);
+            if (convertCommand->count("--title")) options.title = args.title;
+            if (convertCommand->count("--author")) options.author = args.author;
+            convertBook(options, console, err, !args.quiet && errorStreamIsTerminal(), &cancel);
         } else if (chaptersCommand->parsed()) {
             if (chaptersCommand->count("BOOK.pdf")) args.chapters.pdf = args.chaptersPdf;
             args.chapters.importJobs = importJobs(*chaptersCommand, args.chaptersJobs);
@@ -250,6 +316,9 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
                 importChoices(*chaptersCommand, args.chaptersChoices, args.chapters.importJobs);
             if (chaptersCommand->count("--replace"))
                 args.chapters.replacements = args.chaptersReplacements;
+            if (chaptersCommand->count("--speech"))
+                args.chapters.speechEngine = args.chaptersSpeech;
+            if (chaptersCommand->count("--rate")) args.chapters.wordsPerMinute = args.chaptersRate;
             listChapters(args.chapters, console, out);
         }
     } catch (const PageRangeError& error) {
@@ -258,6 +327,15 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         out.flush();
         err << kErrorPrefix << error.what() << std::endl;
         return kExitUsage;
+    } catch (const UsageError& error) {
+        out.flush();
+        err << kErrorPrefix << error.what() << std::endl;
+        return kExitUsage;
+    } catch (const ConversionInterrupted& error) {
+        // As a shell reports a program a signal ended: 128 and the signal's number.
+        out.flush();
+        err << "sorrelin-cli: " << error.what() << std::endl;
+        return 128 + error.signal();
     } catch (const std::exception& error) {
         out.flush();
         err << kErrorPrefix << error.what() << std::endl;

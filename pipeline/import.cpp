@@ -17,6 +17,7 @@
 #include "pipeline/pipeline.h"
 #include "platform/atomic_file.h"
 #include "platform/errors.h"
+#include "platform/pdf/pdf_document.h"
 #include "platform/usable_cores.h"
 
 namespace sorrelin {
@@ -131,6 +132,11 @@ std::optional<std::string> toTextEditor(const std::vector<std::string>& arrayOfP
     file.write(content);
     file.commit();
     return kept;
+}
+
+PdfInfo readPdfInfo(const std::string& fileName) {
+    const std::unique_ptr<platform::PdfDocument> document = platform::PdfDocument::open(fileName);
+    return {document->title(), document->author()};
 }
 
 }  // namespace sorrelin

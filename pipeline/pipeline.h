@@ -30,6 +30,13 @@ std::vector<std::string> openPDF(const std::string& fileName, unsigned workers);
 // through another path or a link), which writing the edit file would overwrite with text.
 void checkEditFileIsNotTheDocument(const std::string& pdf, const std::string& editFile);
 
+// The PDF's own title and author (UTF-8; empty when it has none), for tagging what is made of it.
+struct PdfInfo {
+    std::string title;
+    std::string author;
+};
+PdfInfo readPdfInfo(const std::string& fileName);
+
 // Writes the edit file: the header block, then each page followed by "<page>" and a newline.
 // UTF-8 without a byte-order mark; the file is replaced whole, and only once it is complete.
 // An earlier edit file whose content differs from the new one is first kept as
@@ -50,8 +57,13 @@ std::vector<std::string> fromTextEditor(const std::string& fileName, int pagesPe
 // `done` of `total` positions.
 using ChapterProgress = std::function<void(std::size_t done, std::size_t total)>;
 
-// Speaks every chapter that holds a letter into "<outputFileLocation>/<k + 1>.mp3", strictly in
-// order. The first error ends the call and goes up unchanged; files already written stay.
+// The audio file of the chapter at `position` (from 0): "<outputFileLocation>/<position + 1>.mp3".
+std::string audioFilePath(const std::string& outputFileLocation, std::size_t position);
+
+// Speaks every chapter that holds a letter into "<outputFileLocation>/<k + 1>.mp3". Files appear
+// strictly in order, one at a time, even when the client speaks several chapters at once
+// (SpeechClient::chaptersAtOnce). The first error in chapter order ends the call and goes up
+// unchanged; files already written stay, and nothing of a later chapter is left.
 void audioConvert(const std::vector<std::string>& arrayOfStrings,
                   const std::string& outputFileLocation, const std::string& SelectedLanguage,
                   platform::SpeechClient& speechClient, const ChapterProgress& progress = {});

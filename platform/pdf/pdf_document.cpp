@@ -80,7 +80,18 @@ public:
         return text;
     }
 
+    std::string title() const override { return infoText(document_->get_title()); }
+    std::string author() const override { return infoText(document_->get_author()); }
+
 private:
+    static std::string infoText(const poppler::ustring& text) {
+        const poppler::byte_array utf8 = text.to_utf8();
+        std::string result(utf8.begin(), utf8.end());
+        // Some writers end the field with a terminating zero of their own.
+        while (!result.empty() && result.back() == '\0') result.pop_back();
+        return result;
+    }
+
     std::string fileName_;
     std::unique_ptr<poppler::document> document_;
 };

@@ -18,6 +18,11 @@ public:
     // extractor ends a page with; empty for a page without text. Throws InvalidInput naming
     // the file and page when the page cannot be read.
     virtual std::string pageText(int index) const = 0;
+
+    // The document's own title and author from its information dictionary, as UTF-8; empty
+    // when it has none.
+    virtual std::string title() const = 0;
+    virtual std::string author() const = 0;
 };
 
 }  // namespace sorrelin::platform

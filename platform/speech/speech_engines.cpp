@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/speech/offline/offline_speech.h"
 #include "platform/speech/online/online_speech.h"
+#include "platform/usable_cores.h"
 
 namespace sorrelin::platform {
 
@@ -40,7 +41,16 @@ const std::vector<Engine>& engines() {
                  options.partsInFlight = partsInFlightFrom(settings.partsInFlight);
              return makeOnlineSpeechClient(options);
          }},
-        {"offline", [](const SpeechSettings&) { return makeOfflineSpeechClient(); }},
+        {"offline",
+         [](const SpeechSettings& settings) {
+             OfflineSpeechOptions options;
+             options.wordsPerMinute = settings.wordsPerMinute;
+             options.chaptersAtOnce =
+                 settings.chaptersAtOnce != 0
+                     ? settings.chaptersAtOnce
+                     : std::min<std::size_t>(usableCores(), kDefaultChaptersAtOnce);
+             return makeOfflineSpeechClient(options);
+         }},
     };
     return table;
 }

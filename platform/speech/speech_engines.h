@@ -21,7 +21,15 @@ struct SpeechSettings {
     // Where `engine` came from, when that is an environment variable: the error for an unknown
     // name then tells the user which variable to change. Empty for a name given directly.
     std::string engineVariable{};
+    // The offline voice's words per minute; 0 for espeak-ng's own default.
+    int wordsPerMinute = 0;
+    // How many chapters the offline voice may speak at once (in worker processes); 0 for one
+    // per core the process may use, up to kDefaultChaptersAtOnce. The online voice always
+    // speaks one chapter at a time: more would only raise the load on the service.
+    std::size_t chaptersAtOnce = 0;
 };
+
+inline constexpr std::size_t kDefaultChaptersAtOnce = 8;
 
 // The engines a user can choose, default first.
 std::vector<std::string> speechEngineNames();

@@ -137,5 +137,36 @@ TEST_F(Chapters, MissingEditFileFailsNamingIt) {
     EXPECT_NE(result.err.find("absent.txt"), std::string::npos) << result.err;
 }
 
+// The estimate follows the voice: espeak-ng's own pace for the language (faster in French),
+// scaled by the rate, or the online voice's 14 characters a second.
+TEST(ChaptersEstimate, FollowsTheEngineLanguageAndRate) {
+    CliWorld world;
+    const std::string page(1780, 'a');  // one long "word" is enough for a character count
+    toTextEditor({page}, world.inWork("TextToEdit.txt"));
+    struct Case {
+        std::vector<std::string> options;
+        const char* length;
+    };
+    const Case cases[] = {
+        {{}, "2:07"},                                        // 1780 / 14
+        {{"--speech", "online", "--lang", "fr"}, "2:07"},    // 1780 / 14
+        {{"--speech", "offline"}, "1:40"},                   // 1780 / 17.8
+        {{"--speech", "offline", "--lang", "fr"}, "1:19"},   // 1780 / 22.4
+        {{"--speech", "offline", "--rate", "350"}, "0:50"},  // twice as fast as 175
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"chapters"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        const ProcessResult result = world.run(arguments);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_TRUE(
+            std::regex_search(result.out, std::regex(std::string(" 1780 +") + c.length + " ")))
+            << result.out;
+    }
+    const ProcessResult environment = world.run({"chapters"}, {{"SORRELIN_SPEECH", "offline"}});
+    EXPECT_NE(environment.out.find(" 1:40 "), std::string::npos) << environment.out;
+}
+
 }  // namespace
 }  // namespace sorrelin::test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "tests/support/cli_world.h"
 #include "tests/support/mp3_probe.h"
 #include "tests/support/pdf_writer.h"
@@ -13,6 +15,12 @@ namespace {
 const std::string kErrorPrefix = "sorrelin-cli: error: ";
 const std::string kConverted =
     "Converted! Check your output location for the MP3. (Default is Downloads)\n";
+
+// The summary after the closing line.
+std::string summary(int spoke, int kept, int skipped) {
+    return "spoke " + std::to_string(spoke) + ", kept " + std::to_string(kept) + ", skipped " +
+           std::to_string(skipped) + " without letters\n";
+}
 
 // Five pages, two to an audio file: the second chapter holds only a page number and an empty
 // page, so it is skipped and 2.mp3 never appears.
@@ -44,7 +52,7 @@ TEST_F(Convert, ImportThenConvertWritesNumberedMp3s) {
     const ProcessResult converted =
         world.run({"convert", "--speech", "offline", "--pages", "2", "--out", "out"});
     ASSERT_EQ(converted.exitCode, 0) << converted.err;
-    EXPECT_EQ(converted.out, "Converting to en.\n" + kConverted);
+    EXPECT_EQ(converted.out, "Converting to en.\n" + kConverted + summary(2, 0, 1));
     EXPECT_EQ(converted.err, "");  // not a terminal: no progress line
     expectSpeech(world.work() / "out", {"1.mp3", "3.mp3"});
     EXPECT_EQ(readFile(world.inWork("TextToEdit.txt")), editFile);
@@ -77,8 +85,8 @@ TEST_F(Convert, WithAPdfImportsFirstIntoTheChosenEditFile) {
         world.run({"convert", "book.pdf", "--edit-file", "mine.txt", "--lang", "fr", "--speech",
                    "offline", "--out", (world.work() / "audio").string()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out,
-              "book.pdf selected.\nFinished importing.\nConverting to fr.\n" + kConverted);
+    EXPECT_EQ(result.out, "book.pdf selected.\nFinished importing.\nConverting to fr.\n" +
+                              kConverted + summary(2, 0, 0));
     EXPECT_EQ(result.err, "");
     EXPECT_TRUE(std::filesystem::exists(world.inWork("mine.txt")));
     EXPECT_FALSE(std::filesystem::exists(world.inWork("TextToEdit.txt")));
@@ -92,7 +100,7 @@ TEST_F(Convert, DefaultsAreTheDesktopProgramsAndTheEngineComesFromTheEnvironment
     std::filesystem::create_directory(downloads);
     const ProcessResult result = world.run({"convert"}, {{"SORRELIN_SPEECH", "offline"}});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, "Converting to en.\n" + kConverted);
+    EXPECT_EQ(result.out, "Converting to en.\n" + kConverted + summary(2, 0, 0));
     expectSpeech(downloads, {"1.mp3", "2.mp3"});
 }
 
@@ -116,8 +124,17 @@ TEST_F(Convert, ProgressLineOnlyOnATerminal) {
 
     const ProcessResult shown = world.run(convert, {}, /*errorStreamIsTerminal=*/true);
     ASSERT_EQ(shown.exitCode, 0) << shown.err;
-    EXPECT_EQ(shown.err, "\rchapter 1 of 2 (0%)\rchapter 2 of 2 (50%)\rchapter 2 of 2 (100%)\n");
-    EXPECT_EQ(shown.out, "Converting to en.\n" + kConverted);
+    // Chapter k of n, the audio made so far and, once a chapter has set the pace, the time
+    // left; padded to the longest text shown, so no stray characters remain.
+    const std::regex line(
+        "\rchapter 1 of 2 \\(0%\\), 0:00:00 of audio"
+        "\rchapter 2 of 2 \\(50%\\), 0:00:([0-9]{2}) of audio, about 0:00:[0-9]{2} left"
+        "\rchapter 2 of 2 \\(100%\\), 0:00:([0-9]{2}) of audio +\n");
+    std::smatch parts;
+    ASSERT_TRUE(std::regex_match(shown.err, parts, line)) << shown.err;
+    EXPECT_GT(std::stoi(parts[1]), 0);
+    EXPECT_GT(std::stoi(parts[2]), std::stoi(parts[1]));
+    EXPECT_EQ(shown.out, "Converting to en.\n" + kConverted + summary(2, 0, 0));
 
     std::vector<std::string> quiet = convert;
     quiet.push_back("--quiet");
@@ -158,7 +175,7 @@ TEST_F(Convert, OnlineEngineReachesTheServiceFromTheCommandLineOrTheEnvironment)
 
         const ProcessResult result = world.run(arguments, c.environment);
         ASSERT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_EQ(result.out, "Converting to fr.\n" + kConverted);
+        EXPECT_EQ(result.out, "Converting to fr.\n" + kConverted + summary(2, 0, 1));
         EXPECT_EQ(result.err, "");
         expectSpeech(out, {"1.mp3", "3.mp3"});
         const std::vector<ReceivedPart> parts = service.received();

@@ -35,7 +35,16 @@ std::string shellQuote(const std::string& text) {
 }  // namespace
 
 void writePdf(const std::string& path, const std::vector<std::string>& pages) {
+    writePdf(path, pages, {});
+}
+
+void writePdf(const std::string& path, const std::vector<std::string>& pages,
+              const PdfMetadata& metadata) {
     cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), kWidth, kHeight);
+    if (!metadata.title.empty())
+        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, metadata.title.c_str());
+    if (!metadata.author.empty())
+        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_AUTHOR, metadata.author.c_str());
     cairo_t* cr = cairo_create(surface);
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, kFontSize);

@@ -11,6 +11,14 @@ namespace sorrelin::test {
 // page, and an empty entry gives a page without text. Throws std::runtime_error on failure.
 void writePdf(const std::string& path, const std::vector<std::string>& pages);
 
+// The document's information dictionary; empty fields are left out.
+struct PdfMetadata {
+    std::string title;
+    std::string author;
+};
+void writePdf(const std::string& path, const std::vector<std::string>& pages,
+              const PdfMetadata& metadata);
+
 // Runs qpdf to encrypt `input` into `output` with the given passwords (AES-256).
 // An empty user password gives a PDF that opens freely but carries owner restrictions.
 void encryptPdf(const std::string& input, const std::string& output,

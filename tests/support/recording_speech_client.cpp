@@ -1,7 +1,6 @@
 #include "tests/support/recording_speech_client.h"
 
 #include "platform/errors.h"
-#include "tests/support/scratch_dir.h"
 
 namespace sorrelin::test {
 
@@ -10,13 +9,13 @@ public:
     RecordedRequest(RecordingSpeechClient& client, std::size_t call)
         : client_(client), call_(call) {}
 
-    void saveTo(const std::string& path) override {
+    void speakInto(platform::AudioOutput& output, const platform::CancelToken*) override {
         SpeechCall& call = client_.calls.at(call_);
-        call.path = path;
+        call.path = output.name();
         ++client_.saves_;
         if (client_.failAtSave && client_.saves_ == *client_.failAtSave)
-            throw ServiceError("the test speech service refused " + path);
-        writeFile(path, RecordingSpeechClient::fileContent(call));
+            throw ServiceError("the test speech service refused " + call.path);
+        output.write(RecordingSpeechClient::fileContent(call));
     }
 
 private:

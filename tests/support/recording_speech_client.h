@@ -27,6 +27,9 @@ public:
                                                           const std::string& languageCode) override;
     // What a saved file holds: the language code, a newline and the text.
     static std::string fileContent(const SpeechCall& call);
+    std::string voiceDescription(const std::string& languageCode) const override {
+        return "engine=recording\nlanguage=" + languageCode + "\n";
+    }
 
 private:
     int saves_ = 0;

@@ -25,6 +25,9 @@ struct ProcessOptions {
     bool errorStreamIsTerminal = false;
 };
 
+// The process ids of the live children of process `parent`, read from /proc.
+std::vector<int> childProcessesOf(int parent);
+
 // Standard input is /dev/null. Throws std::runtime_error when the program cannot be started.
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& arguments,
                          const ProcessOptions& options = {});

@@ -206,6 +206,8 @@ void TranslateServer::answer(const httplib::Request& request, httplib::Response&
     part.languageCode = inner[1].get<std::string>();
     part.remotePort = request.remote_port;
     part.at = std::chrono::steady_clock::now();
+    part.referer = request.get_header_value("Referer");
+    part.userAgent = request.get_header_value("User-Agent");
     if (codePoints(part.text) > kPartLimit || part.text.empty())
         return refuse("a part of " + std::to_string(codePoints(part.text)) + " characters");
     std::chrono::milliseconds delay;
@@ -239,6 +241,20 @@ void TranslateServer::answer(const httplib::Request& request, httplib::Response&
             response.set_content("<html><body>Too many requests</body></html>", "text/html");
             return;
         }
+        case Reply::Unavailable: {
+            std::lock_guard lock(mutex_);
+            response.status = 503;
+            response.set_header("Retry-After", std::to_string(retryAfterSeconds_));
+            response.set_content("<html><body>Service unavailable</body></html>", "text/html");
+            return;
+        }
+        case Reply::SorryPage:
+            response.status = 302;
+            response.set_header("Location",
+                                "https://www.google.com/sorry/index?continue=https://"
+                                "translate.google.com/&q=EgQ");
+            response.set_content("<html><body>302 Moved</body></html>", "text/html");
+            return;
         case Reply::ServerError:
             response.status = 500;
             response.set_content("<html><body>Internal error</body></html>", "text/html");

@@ -40,6 +40,8 @@ enum class Reply {
     Stall,            // nothing at all, until the server is destroyed
     Drop,             // the headers and half the body, then the connection is closed
     Oversized,        // 200 with a body of oversizedBytes
+    SorryPage,        // 302 to the service's "sorry" page, as it answers a client it limits
+    Unavailable,      // 503 with a Retry-After header
 };
 
 // One request as the service understood it.
@@ -48,6 +50,8 @@ struct ReceivedPart {
     std::string languageCode;
     int remotePort = 0;  // tells the client's connections apart
     std::chrono::steady_clock::time_point at;
+    std::string referer;    // the Referer header
+    std::string userAgent;  // the User-Agent header
 };
 
 class ScratchDir;

@@ -16,6 +16,7 @@ namespace sorrelin::platform {
 struct EspeakJob {
     std::string text;
     std::string voice;
+    int rate = 0;
     EspeakEngine::SampleSink sink;
     std::promise<void> done;
     std::exception_ptr sinkError;
@@ -127,10 +128,19 @@ std::string EspeakEngine::voiceFor(std::string_view languageCode) const {
     return voice == voices_.end() ? std::string() : voice->second;
 }
 
-std::future<void> EspeakEngine::speak(std::string text, std::string voice, SampleSink sink) {
+int EspeakEngine::defaultRate() { return espeakRATE_NORMAL; }
+
+std::string EspeakEngine::version() {
+    const char* version = espeak_Info(nullptr);
+    return version ? version : "unknown";
+}
+
+std::future<void> EspeakEngine::speak(std::string text, std::string voice, int wordsPerMinute,
+                                      SampleSink sink) {
     auto job = std::make_unique<EspeakJob>();
     job->text = plainText(std::move(text));
     job->voice = std::move(voice);
+    job->rate = wordsPerMinute == 0 ? defaultRate() : wordsPerMinute;
     job->sink = std::move(sink);
     std::future<void> done = job->done.get_future();
     {
@@ -190,12 +200,21 @@ void EspeakEngine::selectVoice(const std::string& voice) {
                            "\": " + statusText(status) + ".");
     }
     currentVoice_ = voice;
+    // A voice brings its own speed: the rate is set again after each change.
+    currentRate_ = 0;
 }
 
 void EspeakEngine::perform(EspeakJob& job) {
     std::exception_ptr error;
     try {
         selectVoice(job.voice);
+        if (job.rate != currentRate_) {
+            const espeak_ERROR status = espeak_SetParameter(espeakRATE, job.rate, 0);
+            if (status != EE_OK)
+                throw ServiceError("The offline voice espeak-ng refused the speech rate " +
+                                   std::to_string(job.rate) + " words a minute.");
+            currentRate_ = job.rate;
+        }
         currentJob = &job;
         const espeak_ng_STATUS status =
             espeak_ng_Synthesize(job.text.c_str(), job.text.size() + 1, 0, POS_CHARACTER, 0,

@@ -42,9 +42,18 @@ public:
     std::string voiceFor(std::string_view languageCode) const;
 
     // Queues the synthesis of `text` (UTF-8, read as plain text: "<" is spoken, never markup)
-    // with `voice`, an answer of voiceFor(). The future is ready when the sink has had its last
-    // call; it carries a ServiceError when espeak fails, or what the sink threw.
-    std::future<void> speak(std::string text, std::string voice, SampleSink sink);
+    // with `voice`, an answer of voiceFor(), at `wordsPerMinute` (kMinRate to kMaxRate, or 0
+    // for espeak's own default). The future is ready when the sink has had its last call; it
+    // carries a ServiceError when espeak fails, or what the sink threw.
+    std::future<void> speak(std::string text, std::string voice, int wordsPerMinute,
+                            SampleSink sink);
+
+    // The speech rates espeak takes, in words per minute, and the one it speaks at unless told.
+    static constexpr int kMinRate = 80;
+    static constexpr int kMaxRate = 450;
+    static int defaultRate();
+    // espeak-ng's own version, as it reports it; needs no started engine.
+    static std::string version();
 
 private:
     EspeakEngine();
@@ -56,6 +65,7 @@ private:
     int sampleRate_ = 0;
     std::map<std::string, std::string> voices_;  // language code in lower case -> voice
     std::string currentVoice_;                   // the engine thread's
+    int currentRate_ = 0;                        // the engine thread's
 
     std::mutex mutex_;
     std::condition_variable wake_;

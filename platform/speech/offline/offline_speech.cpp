@@ -1,15 +1,20 @@
 #include "platform/speech/offline/offline_speech.h"
 
+#include <lame/lame.h>
+
+#include <algorithm>
+#include <cctype>
 #include <future>
 #include <span>
 #include <string_view>
 #include <utility>
 
-#include "platform/atomic_file.h"
 #include "platform/errors.h"
 #include "platform/speech/offline/espeak_engine.h"
 #include "platform/speech/offline/mp3_encoder.h"
+#include "platform/speech/offline/offline_rendering.h"
 #include "platform/speech/offline/sample_queue.h"
+#include "platform/speech/offline/speech_workers.h"
 
 namespace sorrelin::platform {
 
@@ -43,60 +48,112 @@ private:
     std::future<void>& spoken_;
 };
 
+std::string lowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string voiceOrRefuse(EspeakEngine& engine, const std::string& languageCode) {
+    std::string voice = engine.voiceFor(languageCode);
+    if (voice.empty())
+        throw InvalidInput("The offline voice does not speak the language \"" + languageCode +
+                           "\". Choose a language code that espeak-ng knows, such as "
+                           "\"en\" or \"fr\".");
+    return voice;
+}
+
 class OfflineRequest : public SpeechRequest {
 public:
-    OfflineRequest(EspeakEngine& engine, std::string text, std::string voice)
-        : engine_(engine), text_(std::move(text)), voice_(std::move(voice)) {}
+    OfflineRequest(EspeakEngine& engine, SpeechWorkers* workers, std::string text,
+                   std::string voice, int wordsPerMinute)
+        : engine_(engine),
+          workers_(workers),
+          text_(std::move(text)),
+          voice_(std::move(voice)),
+          rate_(wordsPerMinute) {}
 
-    void saveTo(const std::string& path) override {
-        // Opened first: a missing or closed folder is reported before any work is done.
-        AtomicFile file(path);
-        Mp3Encoder encoder(engine_.sampleRate());
-        SampleQueue queue(kSamplesPerBlock, kBlocksWaiting);
-        std::future<void> spoken =
-            engine_.speak(text_, voice_, [&queue](std::span<const short> samples) {
-                if (!samples.empty()) return queue.push(samples);
-                queue.close();
-                return true;
-            });
-        SynthesisWait wait(queue, spoken);
-        for (auto block = queue.pop(); !block.empty(); block = queue.pop())
-            file.write(bytesOf(encoder.encode(block)));
-        spoken.get();
-        file.write(bytesOf(encoder.finish()));
-        // The placeholder frame at the start gets the stream's final length and seek table.
-        file.overwrite(0, bytesOf(encoder.tagFrame()));
-        file.commit();
+    void speakInto(AudioOutput& output, const CancelToken* stop) override {
+        if (workers_)
+            workers_->speak(text_, voice_, rate_, output, stop);
+        else
+            speakOffline(engine_, text_, voice_, rate_, output, stop);
     }
 
 private:
     EspeakEngine& engine_;
+    SpeechWorkers* workers_;
     const std::string text_;
     const std::string voice_;
+    const int rate_;
 };
 
 class OfflineClient : public SpeechClient {
 public:
-    explicit OfflineClient(EspeakEngine& engine) : engine_(engine) {}
+    OfflineClient(EspeakEngine& engine, const OfflineSpeechOptions& options, std::string worker)
+        : engine_(engine), rate_(options.wordsPerMinute) {
+        if (!worker.empty())
+            workers_ = std::make_unique<SpeechWorkers>(std::move(worker), options.chaptersAtOnce);
+    }
 
     std::unique_ptr<SpeechRequest> buildRequest(const std::string& text,
                                                 const std::string& languageCode) override {
-        std::string voice = engine_.voiceFor(languageCode);
-        if (voice.empty())
-            throw InvalidInput("The offline voice does not speak the language \"" + languageCode +
-                               "\". Choose a language code that espeak-ng knows, such as "
-                               "\"en\" or \"fr\".");
-        return std::make_unique<OfflineRequest>(engine_, text, std::move(voice));
+        return std::make_unique<OfflineRequest>(engine_, workers_.get(), text,
+                                                voiceOrRefuse(engine_, languageCode), rate_);
+    }
+
+    std::size_t chaptersAtOnce() const override { return workers_ ? workers_->count() : 1; }
+
+    std::string voiceDescription(const std::string& languageCode) const override {
+        return offlineVoiceDescription(engine_, languageCode, rate_);
     }
 
 private:
     EspeakEngine& engine_;
+    const int rate_;
+    std::unique_ptr<SpeechWorkers> workers_;
 };
 
 }  // namespace
 
-std::unique_ptr<SpeechClient> makeOfflineSpeechClient() {
-    return std::make_unique<OfflineClient>(EspeakEngine::instance());
+void speakOffline(EspeakEngine& engine, const std::string& text, const std::string& voice,
+                  int wordsPerMinute, AudioOutput& output, const CancelToken* stop) {
+    throwIfCancelled(stop);
+    Mp3Encoder encoder(engine.sampleRate());
+    SampleQueue queue(kSamplesPerBlock, kBlocksWaiting);
+    std::future<void> spoken =
+        engine.speak(text, voice, wordsPerMinute, [&queue, stop](std::span<const short> samples) {
+            if (!samples.empty()) return !cancelRequested(stop) && queue.push(samples);
+            queue.close();
+            return true;
+        });
+    SynthesisWait wait(queue, spoken);
+    for (auto block = queue.pop(); !block.empty(); block = queue.pop())
+        output.write(bytesOf(encoder.encode(block)));
+    spoken.get();
+    throwIfCancelled(stop);
+    output.write(bytesOf(encoder.finish()));
+    // The placeholder frame at the start gets the stream's final length and seek table.
+    output.overwriteStart(bytesOf(encoder.tagFrame()));
+}
+
+std::string offlineVoiceDescription(EspeakEngine& engine, const std::string& languageCode,
+                                    int wordsPerMinute) {
+    const int rate = wordsPerMinute == 0 ? EspeakEngine::defaultRate() : wordsPerMinute;
+    return "engine=offline\nlanguage=" + lowerCase(languageCode) +
+           "\nvoice=" + engine.voiceFor(languageCode) + "\nrate=" + std::to_string(rate) +
+           "\nespeak-ng=" + EspeakEngine::version() + "\nlame=" + get_lame_version() + " " +
+           Mp3Encoder::lameCommandLineOptions(engine.sampleRate()) + "\n";
+}
+
+std::unique_ptr<SpeechClient> makeOfflineSpeechClient(const OfflineSpeechOptions& options) {
+    if (options.wordsPerMinute != 0 && (options.wordsPerMinute < EspeakEngine::kMinRate ||
+                                        options.wordsPerMinute > EspeakEngine::kMaxRate))
+        throw InvalidInput("The offline voice's speech rate must be " +
+                           std::to_string(EspeakEngine::kMinRate) + " to " +
+                           std::to_string(EspeakEngine::kMaxRate) + " words a minute, not " +
+                           std::to_string(options.wordsPerMinute) + ".");
+    std::string worker = options.workerPath.empty() ? findSpeechWorker() : options.workerPath;
+    return std::make_unique<OfflineClient>(EspeakEngine::instance(), options, std::move(worker));
 }
 
 }  // namespace sorrelin::platform

@@ -113,7 +113,7 @@ void configure(Slot& slot, const HttpSettings& settings) {
     // Several requests may share one HTTP/2 connection rather than each opening its own.
     set(easy, CURLOPT_PIPEWAIT, 1L);
     set(easy, CURLOPT_ACCEPT_ENCODING, "");
-    set(easy, CURLOPT_USERAGENT, "Sorrelin");
+    set(easy, CURLOPT_USERAGENT, settings.userAgent.c_str());
     set(easy, CURLOPT_WRITEFUNCTION, &receiveBody);
     set(easy, CURLOPT_WRITEDATA, static_cast<void*>(&slot));
     set(easy, CURLOPT_HEADERFUNCTION, &receiveHeader);
@@ -168,6 +168,16 @@ HttpFailure::Kind kindOf(CURLcode code, bool tooLarge) {
     }
 }
 
+// Where a redirect leads when it leads to the page a service shows a client it limits.
+bool redirectsToSorryPage(CURL* easy) {
+    char* location = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location)
+        return false;
+    std::string lower(location);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find("/sorry") != std::string::npos || lower.find("captcha") != std::string::npos;
+}
+
 Verdict judge(const Slot& slot, CURLcode code, int retries) {
     Verdict verdict{Verdict::Next::Fail, {}};
     HttpFailure& failure = verdict.failure;
@@ -178,6 +188,11 @@ Verdict judge(const Slot& slot, CURLcode code, int retries) {
         curl_easy_getinfo(slot.easy, CURLINFO_RESPONSE_CODE, &status);
         if (status >= 200 && status < 300) {
             verdict.next = Verdict::Next::Deliver;
+            return verdict;
+        }
+        failure.status = status;
+        if (status >= 300 && status < 400 && redirectsToSorryPage(slot.easy)) {
+            failure.kind = HttpFailure::Kind::Limited;
             return verdict;
         }
         failure.kind = HttpFailure::Kind::Status;
@@ -193,6 +208,14 @@ Verdict judge(const Slot& slot, CURLcode code, int retries) {
     return verdict;
 }
 
+// Whether an answer asks the client as a whole to slow down.
+bool asksToSlowDown(CURL* easy, CURLcode code) {
+    long status = 0;
+    if (code != CURLE_OK || curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
+        return false;
+    return status == 429 || status == 503;
+}
+
 }  // namespace
 
 struct HttpTransport::Impl {
@@ -200,6 +223,27 @@ struct HttpTransport::Impl {
     CURLM* multi = nullptr;
     std::vector<std::unique_ptr<Slot>> slots;
     std::minstd_rand random{std::random_device{}()};
+
+    // The slow-down after a 429 or 503, kept from one postAll to the next: the service limits
+    // this client, not one chapter.
+    std::size_t slowedInFlight = 0;  // 0: not slowed down
+    Clock::time_point slowedUntil{};
+    Clock::time_point lastStart{};
+
+    std::size_t inFlightNow(Clock::time_point now) {
+        if (slowedInFlight != 0 && now >= slowedUntil) slowedInFlight = 0;
+        return slowedInFlight != 0 ? slowedInFlight : slots.size();
+    }
+    // When the next request may start: at once unless slowed down.
+    Clock::time_point nextStartAllowed(Clock::time_point now) {
+        if (inFlightNow(now) == slots.size() && slowedInFlight == 0) return now;
+        return std::max(now, lastStart + settings.slowdownGap);
+    }
+    void slowDown(Clock::time_point now) {
+        const std::size_t current = inFlightNow(now);
+        slowedInFlight = std::max<std::size_t>(1, current / 2);
+        slowedUntil = now + settings.slowdownTime;
+    }
 
     // How long to wait before the retry that follows `attempts` sends.
     milliseconds retryDelay(int attempts, std::optional<milliseconds> retryAfter) {
@@ -242,13 +286,20 @@ HttpTransport::~HttpTransport() {
 std::optional<HttpFailure> HttpTransport::postAll(const std::string& url,
                                                   std::string_view contentType,
                                                   const std::vector<std::string>& bodies,
-                                                  const Delivery& deliver) {
+                                                  const Delivery& deliver,
+                                                  const CancelToken* stop) {
     Impl& impl = *impl_;
     const std::string contentHeader = "Content-Type: " + std::string(contentType);
     // An empty "Expect:" stops libcurl from waiting for "100 Continue" before large bodies.
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(
         curl_slist_append(curl_slist_append(nullptr, contentHeader.c_str()), "Expect:"),
         &curl_slist_free_all);
+    for (const std::string& header : impl.settings.headers) {
+        curl_slist* longer = curl_slist_append(headers.get(), header.c_str());
+        if (!longer) throw ServiceError("The network library libcurl could not start (no memory).");
+        headers.release();
+        headers.reset(longer);
+    }
 
     // Whatever way this ends, no transfer stays attached to the multi handle.
     struct Detach {
@@ -288,12 +339,19 @@ std::optional<HttpFailure> HttpTransport::postAll(const std::string& url,
         }
     };
 
+    auto busySlots = [&] {
+        return static_cast<std::size_t>(std::count_if(impl.slots.begin(), impl.slots.end(),
+                                                      [](const auto& slot) { return slot->busy; }));
+    };
+
     // Fills free slots: due retries first (they hold back the earliest answers), then new
-    // requests while the window of undelivered answers allows.
+    // requests while the window of undelivered answers allows, and as fast as the service's
+    // last complaint allows.
     auto startReady = [&] {
         for (auto& slot : impl.slots) {
             if (slot->busy) continue;
             const auto now = Clock::now();
+            if (busySlots() >= impl.inFlightNow(now) || impl.nextStartAllowed(now) > now) break;
             auto due = std::min_element(retries.begin(), retries.end(),
                                         [&](const Pending& a, const Pending& b) {
                                             const bool aDue = a.notBefore <= now;
@@ -309,10 +367,12 @@ std::optional<HttpFailure> HttpTransport::postAll(const std::string& url,
             } else {
                 break;
             }
+            impl.lastStart = now;
         }
     };
 
     while (nextDelivery < bodies.size()) {
+        throwIfCancelled(stop);
         startReady();
         int running = 0;
         const CURLMcode performed = curl_multi_perform(impl.multi, &running);
@@ -329,6 +389,7 @@ std::optional<HttpFailure> HttpTransport::postAll(const std::string& url,
             const CURLcode code = message->data.result;
             curl_multi_remove_handle(impl.multi, slot->easy);
             slot->busy = false;
+            if (asksToSlowDown(slot->easy, code)) impl.slowDown(Clock::now());
             const Verdict verdict = judge(*slot, code, impl.settings.retries);
             switch (verdict.next) {
                 case Verdict::Next::Deliver:
@@ -352,16 +413,23 @@ std::optional<HttpFailure> HttpTransport::postAll(const std::string& url,
         if (nextDelivery == bodies.size()) break;
 
         // Freed slots take the next requests before the wait; libcurl then starts them at
-        // once. The wait ends when libcurl has work, or when the next retry is due.
+        // once. The wait ends when libcurl has work, when the next retry or the next paced
+        // start is due, or in time to see a stop request.
         startReady();
-        milliseconds wait(1000);
+        milliseconds wait(stop ? 100 : 1000);
         const auto now = Clock::now();
-        for (const Pending& pending : retries)
-            wait = std::min(wait, std::chrono::duration_cast<milliseconds>(
-                                      std::max(pending.notBefore - now, Clock::duration::zero())));
+        const auto until = [&](Clock::time_point when) {
+            return std::chrono::duration_cast<milliseconds>(
+                std::max(when - now, Clock::duration::zero()));
+        };
+        for (const Pending& pending : retries) wait = std::min(wait, until(pending.notBefore));
+        if (busySlots() < impl.inFlightNow(now) && (nextFresh < bodies.size() || !retries.empty()))
+            wait = std::min(wait, until(impl.nextStartAllowed(now)));
         curl_multi_poll(impl.multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
     }
     return std::nullopt;
 }
+
+std::size_t HttpTransport::allowedInFlight() const { return impl_->inFlightNow(Clock::now()); }
 
 }  // namespace sorrelin::platform

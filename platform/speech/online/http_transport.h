@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cancellation.h"
+
 namespace sorrelin::platform {
 
 struct HttpSettings {
@@ -36,6 +38,15 @@ struct HttpSettings {
     std::chrono::milliseconds maxRetryAfter{30'000};
     // Loopback services are reached directly, never through the system's proxy.
     bool bypassProxy = false;
+    // Sent with every request, besides the content type.
+    std::string userAgent = "Sorrelin";
+    std::vector<std::string> headers;
+    // After an answer that says the service is overloaded or limiting this client (429, 503),
+    // the whole transport slows down for `slowdownTime`: at most half as many requests in
+    // flight as before (down to one), each new request at least `slowdownGap` after the one
+    // before. Another such answer starts the time again.
+    std::chrono::milliseconds slowdownTime{60'000};
+    std::chrono::milliseconds slowdownGap{1'000};
 };
 
 struct HttpFailure {
@@ -46,6 +57,8 @@ struct HttpFailure {
         Status,         // an answer with a status other than 2xx (after retries for 429, 5xx)
         TooLarge,       // the answer exceeded maxAnswerBytes
         Insecure,       // the server's certificate or host name was not accepted
+        Limited,        // a redirect to the service's "sorry" (captcha) page: this computer is
+                        // being limited
         Other
     };
     Kind kind = Kind::Other;
@@ -67,10 +80,15 @@ public:
     // POSTs each of `bodies` to `url` and hands the body of each 2xx answer to `deliver`, in
     // the order of `bodies`, however the answers arrive. Stops at the first request that fails
     // for good and returns that failure; an exception from `deliver` also stops everything and
-    // passes through.
+    // passes through. Soon after `stop` is requested, every exchange under way is aborted and
+    // Cancelled is thrown.
     std::optional<HttpFailure> postAll(const std::string& url, std::string_view contentType,
                                        const std::vector<std::string>& bodies,
-                                       const Delivery& deliver);
+                                       const Delivery& deliver, const CancelToken* stop = nullptr);
+
+    // How many requests may be in flight now, and whether the transport is slowed down after
+    // the service asked it to.
+    std::size_t allowedInFlight() const;
 
 private:
     struct Impl;

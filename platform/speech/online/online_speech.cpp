@@ -4,7 +4,6 @@
 #include <cctype>
 #include <vector>
 
-#include "platform/atomic_file.h"
 #include "platform/errors.h"
 #include "platform/speech/online/batchexecute.h"
 #include "platform/speech/online/mp3_join.h"
@@ -17,6 +16,13 @@ namespace {
 
 constexpr std::string_view kOfflineAdvice =
     "or set SORRELIN_SPEECH=offline to use the built-in voice";
+
+// The headers the Translate web page's own requests carry, so that the service sees the
+// client it serves every day rather than an unknown program.
+constexpr const char* kDesktopBrowser =
+    "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) "
+    "Chrome/131.0.0.0 Safari/537.36";
+constexpr const char* kReferer = "Referer: https://translate.google.com/";
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -106,6 +112,11 @@ std::string failureMessage(const Service& speech, const HttpFailure& failure,
             return serviceFirst + " could not be verified as the host it claims to be (" +
                    failure.detail + ")" + notWritten +
                    ": check the computer's date and certificates, or the service URL.";
+        case HttpFailure::Kind::Limited:
+            return serviceFirst +
+                   " is limiting this computer: it sent its \"unusual traffic\" page instead "
+                   "of speech" +
+                   notWritten + ". Wait an hour or more before converting again, " + offline;
         case HttpFailure::Kind::Other:
             break;
     }
@@ -118,7 +129,8 @@ public:
                         std::string languageCode)
         : service_(std::move(service)), text_(std::move(text)), code_(std::move(languageCode)) {}
 
-    void saveTo(const std::string& path) override {
+    void speakInto(AudioOutput& file, const CancelToken* stop) override {
+        const std::string& path = file.name();
         const std::vector<std::string> parts = cutIntoSpeechParts(text_);
         if (parts.empty())
             throw InvalidInput("The text for " + path +
@@ -128,9 +140,6 @@ public:
         for (const std::string& part : parts)
             bodies.push_back(batchexecuteRequestBody(part, code_));
 
-        // Opened first, so that an output folder that cannot be written fails before any
-        // exchange with the service; the name appears only once every part is in.
-        AtomicFile file(path);
         Mp3Joiner joiner;
         const std::string notWritten = ", so " + path + " was not written: ";
         const std::string offline = std::string(kOfflineAdvice) + ".";
@@ -164,9 +173,8 @@ public:
             file.write(joiner.take());
         };
         const std::optional<HttpFailure> failure = service_->transport.postAll(
-            service_->endpoint, kBatchexecuteContentType, bodies, deliver);
+            service_->endpoint, kBatchexecuteContentType, bodies, deliver, stop);
         if (failure) throw ServiceError(failureMessage(*service_, *failure, path));
-        file.commit();
     }
 
 private:
@@ -185,6 +193,13 @@ public:
         return std::make_unique<OnlineSpeechRequest>(service_, text, languageCode);
     }
 
+    // The service has no version to ask for; its voice depends on the language alone.
+    std::string voiceDescription(const std::string& languageCode) const override {
+        std::string lower = languageCode;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return "engine=online\nlanguage=" + lower + "\nservice=translate batchexecute jQ1olc\n";
+    }
+
 private:
     std::shared_ptr<Service> service_;
 };
@@ -200,6 +215,8 @@ std::unique_ptr<SpeechClient> makeOnlineSpeechClient(const OnlineSpeechOptions& 
     ServiceUrl url = checkServiceUrl(options.serviceUrl);
     OnlineSpeechOptions checked = options;
     checked.http.bypassProxy = options.http.bypassProxy || url.loopback;
+    checked.http.userAgent = kDesktopBrowser;
+    checked.http.headers = {kReferer};
     return std::make_unique<OnlineSpeechClient>(
         std::make_shared<Service>(std::move(url.base), checked));
 }

@@ -24,6 +24,9 @@ public:
         const std::string& text, const std::string& languageCode) override {
         return target_.buildRequest(text, languageCode);
     }
+    std::string voiceDescription(const std::string& languageCode) const override {
+        return target_.voiceDescription(languageCode);
+    }
 
 private:
     RecordingSpeechClient& target_;

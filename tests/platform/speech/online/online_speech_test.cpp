@@ -6,9 +6,11 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include "platform/errors.h"
 #include "platform/speech/online/text_parts.h"
@@ -41,6 +43,8 @@ OnlineSpeechOptions quickOptions(const std::string& url, std::size_t partsInFlig
     options.http.maxBackoff = 40ms;
     options.http.maxRetryAfter = 3s;
     options.http.maxAnswerBytes = 256 * 1024;
+    options.http.slowdownTime = 2s;
+    options.http.slowdownGap = 100ms;
     return options;
 }
 
@@ -199,7 +203,13 @@ INSTANTIATE_TEST_SUITE_P(
                                 1},
                     FailureCase{"Stall", Reply::Stall, {"did not answer in time", "3 attempts"}, 3},
                     FailureCase{"DroppedEveryTime", Reply::Drop, {"broke off", "3 attempts"}, 3},
-                    FailureCase{"Oversized", Reply::Oversized, {"larger than 256 KiB"}, 1}),
+                    FailureCase{"Oversized", Reply::Oversized, {"larger than 256 KiB"}, 1},
+                    // A redirect to the "sorry" page is no answer to retry: the service limits
+                    // this computer until it is left alone for a while.
+                    FailureCase{"SorryPage",
+                                Reply::SorryPage,
+                                {"is limiting this computer", "Wait an hour", "offline"},
+                                1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OnlineSpeech, FailureAmidPartsInFlightStopsTheChapterAndTheClientGoesOn) {
@@ -311,6 +321,82 @@ TEST(OnlineSpeechUnreachable, MissingOutputFolderFailsBeforeAnyExchange) {
                  IoError);
     EXPECT_TRUE(server.received().empty());
     EXPECT_FALSE(std::filesystem::exists(folder.file("none")));
+}
+
+TEST(OnlineSpeech, RequestsCarryTheHeadersOfTheTranslateWebPage) {
+    TranslateServer server;
+    test::ScratchDir folder;
+    speak(server.baseUrl(), 2, longChapter().substr(0, 400), "en", folder.file("1.mp3"));
+    const auto received = server.received();
+    ASSERT_GT(received.size(), 1u);
+    for (const auto& part : received) {
+        EXPECT_EQ(part.referer, "https://translate.google.com/");
+        EXPECT_TRUE(part.userAgent.starts_with("Mozilla/5.0 (")) << part.userAgent;
+        EXPECT_NE(part.userAgent.find("Chrome/"), std::string::npos) << part.userAgent;
+    }
+    EXPECT_TRUE(server.protocolErrors().empty());
+}
+
+// After one "slow down" answer, the whole client asks less often: every later request, of
+// that chapter and of the next, starts at least the slow-down gap after the one before,
+// where before it the parts went out four at a time.
+TEST(OnlineSpeech, TooManyRequestsOrUnavailableSlowsTheWholeClientDown) {
+    for (const Reply complaint : {Reply::TooManyRequests, Reply::Unavailable}) {
+        SCOPED_TRACE(complaint == Reply::TooManyRequests ? "429" : "503");
+        TranslateServer server;
+        server.setRetryAfterSeconds(0);
+        server.setDelay(20ms, 20ms);
+        test::ScratchDir folder;
+        OnlineSpeechOptions options = quickOptions(server.baseUrl(), 4);
+        options.http.slowdownGap = 150ms;
+        options.http.slowdownTime = 30s;
+        const auto client = makeOnlineSpeechClient(options);
+        const std::string text = longChapter().substr(0, 1200);
+        const std::size_t parts = cutIntoSpeechParts(text).size();
+        ASSERT_GT(parts, 8u);
+
+        // Unhindered, parts go out together, four at a time.
+        client->buildRequest(text, "en")->saveTo(folder.file("1.mp3"));
+        std::vector<test::ReceivedPart> received = server.received();
+        ASSERT_EQ(received.size(), parts);
+        std::size_t together = 0;
+        for (std::size_t i = 1; i < parts; ++i)
+            if (received[i].at - received[i - 1].at < 140ms) ++together;
+        EXPECT_GT(together, parts / 2);
+
+        server.script({complaint});
+        client->buildRequest(text, "fr")->saveTo(folder.file("2.mp3"));
+        client->buildRequest(text, "de")->saveTo(folder.file("3.mp3"));
+        received = server.received();
+        ASSERT_EQ(received.size(), 3 * parts + 1);  // one request answered with the complaint
+        // Up to four requests were in flight with the complaint, and as many as three more may
+        // have left before its answer came back; every request after those waits its turn.
+        for (std::size_t i = parts + 8; i < received.size(); ++i)
+            EXPECT_GE(received[i].at - received[i - 1].at, 140ms) << "request " << i;
+        EXPECT_EQ(test::decodeMp3File(folder.file("3.mp3")).samples,
+                  test::decodeMp3File(folder.file("1.mp3")).samples);
+    }
+}
+
+TEST(OnlineSpeech, StopAbortsTheExchangesUnderWayAndWritesNothing) {
+    TranslateServer server;
+    server.script({}, Reply::Stall);
+    test::ScratchDir folder;
+    OnlineSpeechOptions options = quickOptions(server.baseUrl(), 4);
+    // Without the stop, the chapter would end only in a time-out error, long after.
+    options.http.requestTimeout = 60s;
+    options.http.retries = 0;
+    const auto client = makeOnlineSpeechClient(options);
+    CancelToken stop;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(300ms);
+        stop.request(SIGINT);
+    });
+    AtomicFile file(folder.file("1.mp3"));
+    AtomicFileOutput output(file);
+    EXPECT_THROW(client->buildRequest(longChapter(), "en")->speakInto(output, &stop), Cancelled);
+    stopper.join();
+    EXPECT_GE(server.received().size(), 1u);
 }
 
 }  // namespace
