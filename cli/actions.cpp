@@ -9,16 +9,16 @@
 
 #include "cli/chapter_listing.h"
 #include "cli/import_choices.h"
-#include "cli/stop_on_signal.h"
 #include "cli/progress_line.h"
+#include "cli/stop_on_signal.h"
 #include "pipeline/book_conversion.h"
 #include "pipeline/letters.h"
 #include "pipeline/outline_chapters.h"
-#include "platform/interruption.h"
 #include "pipeline/pipeline.h"
 #include "pipeline/replacements.h"
 #include "platform/errors.h"
 #include "platform/home_directory.h"
+#include "platform/interruption.h"
 #include "platform/speech/speech_engines.h"
 
 namespace sorrelin::cli {
@@ -93,8 +93,8 @@ std::string signalName(int signal) {
 }
 
 // The interruption's usual line, with what was done and how to go on.
-std::string interruptedMessage(int signal, const std::vector<std::size_t>& done,
-                               std::size_t chosen, std::size_t total, bool force) {
+std::string interruptedMessage(int signal, const std::vector<std::size_t>& done, std::size_t chosen,
+                               std::size_t total, bool force) {
     std::string text =
         "interrupted by " + signalName(signal) + "; no half-written file was left behind; ";
     if (done.empty())
@@ -250,8 +250,8 @@ void convertBook(const ConvertOptions& options, const Console& console, std::ost
         } catch (const platform::Cancelled&) {
             line.clear();
             const int signal = cancel ? cancel->signal() : 0;
-            throw ConversionInterrupted(signal,
-                                        interruptedMessage(signal, done, chosen, total, options.force));
+            throw ConversionInterrupted(
+                signal, interruptedMessage(signal, done, chosen, total, options.force));
         }
     }  // the progress line ends here, before the closing line goes out
     console.line(kConvertedLine);
@@ -276,12 +276,11 @@ void listChapters(const ChaptersOptions& options, const Console& console, std::o
     ConvertOptions voice;
     voice.speechEngine = options.speechEngine;
     const platform::SpeechSettings settings = speechSettings(voice);
-    printListing(entries, out,
-                 options.pagesPerChapter == kPagesPerChapterAtMarkersOnly
-                     ? ChapterPreview::kFirstLine
-                     : ChapterPreview::kFirstWords,
-                 charactersPerSecond(settings.engine, options.language,
-                                     options.wordsPerMinute.value_or(0)));
+    printListing(
+        entries, out,
+        options.pagesPerChapter == kPagesPerChapterAtMarkersOnly ? ChapterPreview::kFirstLine
+                                                                 : ChapterPreview::kFirstWords,
+        charactersPerSecond(settings.engine, options.language, options.wordsPerMinute.value_or(0)));
 }
 
 }  // namespace sorrelin::cli

@@ -15,7 +15,6 @@
 
 namespace sorrelin::cli {
 
-
 // A command line that is wrong in a way only the work can find out (a chapter number beyond
 // the last chapter): reported like any usage error, with exit status 2.
 class UsageError : public InvalidInput {
@@ -26,13 +25,13 @@ public:
 // A conversion stopped by a signal: which chapters were done, for the one line the user gets.
 class ConversionInterrupted : public Error {
 public:
-    ConversionInterrupted(int signal, const std::string& message) : Error(message), signal_(signal) {}
+    ConversionInterrupted(int signal, const std::string& message)
+        : Error(message), signal_(signal) {}
     int signal() const { return signal_; }
 
 private:
     int signal_;
 };
-
 
 // The console lines on standard output, which --quiet silences. Errors never go through here;
 // notices that the user must not miss (an edit file kept aside) go to `err`, quiet or not.

@@ -8,8 +8,8 @@
 
 #include "cli/actions.h"
 #include "cli/chapter_listing.h"
-#include "cli/import_choices.h"
 #include "cli/chapter_selection.h"
+#include "cli/import_choices.h"
 #include "cli/progress_line.h"
 #include "pipeline/outline_chapters.h"
 #include "pipeline/page_extraction.h"

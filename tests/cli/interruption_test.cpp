@@ -157,7 +157,10 @@ TEST_P(ConvertInterruption, RemovesTheUnfinishedAudioFile) {
         interrupt({"convert", "--speech", "offline", "--out", out_.string()}, out_);
 
     EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.err;
-    EXPECT_EQ(result.err, expectedLine());
+    // A conversion stops cleanly and says which chapters are done: none of the one here.
+    EXPECT_EQ(result.err, expectedLine().substr(0, expectedLine().size() - 2) +
+                              "; no chapter was finished, run the same command again to "
+                              "continue from there.\n");
     EXPECT_EQ(result.out, "Converting to en.\n");
     EXPECT_EQ(fileNamesIn(out_), std::set<std::string>{});
 }

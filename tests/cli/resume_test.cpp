@@ -353,8 +353,9 @@ TEST_P(ResumeInterrupted, KeepsFinishedChaptersAndTheSameCommandContinues) {
     const std::string done = finished == 1
                                  ? "chapter 1 of 16 is done"
                                  : "chapters 1-" + std::to_string(finished) + " of 16 are done";
-    EXPECT_EQ(stopped.err, "sorrelin-cli: interrupted: " + done +
-                               "; run the same command again to continue from there.\n");
+    EXPECT_EQ(stopped.err, std::string("sorrelin-cli: interrupted by ") + interruption.name +
+                               "; no half-written file was left behind; " + done +
+                               ", run the same command again to continue from there.\n");
     EXPECT_FALSE(hasHiddenFiles(out()));
     for (int n = 1; n <= finished; ++n) EXPECT_GT(decodeMp3File(audio(n)).seconds(), 5.0);
 
@@ -368,8 +369,8 @@ TEST_P(ResumeInterrupted, KeepsFinishedChaptersAndTheSameCommandContinues) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ResumeInterrupted,
-                         testing::Values(Interruption{"Interrupt", SIGINT, 130},
-                                         Interruption{"Terminate", SIGTERM, 143}),
+                         testing::Values(Interruption{"SIGINT", SIGINT, 130},
+                                         Interruption{"SIGTERM", SIGTERM, 143}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Resume, RateOutOfRangeOrForTheOnlineVoiceIsAUsageError) {

@@ -39,15 +39,16 @@ public:
                                                           const std::string&) override {
         return std::make_unique<Request>(*this, text);
     }
+    std::string voiceDescription(const std::string&) const override { return "engine=test\n"; }
 
 private:
     class Request : public platform::SpeechRequest {
     public:
         Request(ClickingSpeechClient& client, std::string text)
             : client_(client), text_(std::move(text)) {}
-        void saveTo(const std::string& path) override {
+        void speakInto(platform::AudioOutput& output, const platform::CancelToken*) override {
             if (auto once = std::exchange(client_.duringSave, nullptr)) once();
-            writeFile(path, text_);
+            output.write(text_);
         }
 
     private:
@@ -63,6 +64,9 @@ public:
     std::unique_ptr<platform::SpeechRequest> buildRequest(
         const std::string& text, const std::string& languageCode) override {
         return target_.buildRequest(text, languageCode);
+    }
+    std::string voiceDescription(const std::string& languageCode) const override {
+        return target_.voiceDescription(languageCode);
     }
 
 private:
