@@ -1,4 +1,4 @@
-# What `cmake --install` puts where: the two programs, and the files a desktop finds the
+# What `cmake --install` puts where: the two programs and their speech worker, and the files a desktop finds the
 # program by (desktop entry, icon, AppStream metainfo), the manual pages, bash completion,
 # and the copyright and changelog that a Debian package carries.
 include(GNUInstallDirs)
@@ -13,13 +13,17 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 install(TARGETS sorrelin sorrelin-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The offline voice's worker program, which both programs look for in <prefix>/libexec/sorrelin/
+# (platform/speech/offline/speech_workers.h); it is started by them, never by a user.
+install(TARGETS sorrelin-speech-worker RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/sorrelin)
 # A stripped install (CPack's) also drops the compilers' .comment notes, as dh_strip does.
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
-    foreach(program sorrelin sorrelin-cli)
+    foreach(program ${CMAKE_INSTALL_BINDIR}/sorrelin ${CMAKE_INSTALL_BINDIR}/sorrelin-cli
+                    ${CMAKE_INSTALL_LIBEXECDIR}/sorrelin/sorrelin-speech-worker)
       execute_process(
         COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
-                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${program}\"
         COMMAND_ERROR_IS_FATAL ANY)
     endforeach()
   endif()")

@@ -18,7 +18,7 @@ compare_lists "installed files" "expected_files.txt" "$expected" "the install" "
 # Programs 0755, every other file 0644, every folder 0755, whatever the umask.
 while read -r mode path; do
   case $path in
-    usr/bin/*) want=755 ;;
+    usr/bin/* | usr/libexec/sorrelin/*) want=755 ;;
     *) want=644 ;;
   esac
   [[ $mode == "$want" ]] || fail "$path has mode $mode, not $want"
