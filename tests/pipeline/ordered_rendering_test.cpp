@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -104,8 +105,10 @@ TEST_P(OrderedRendering, FirstFailureInOrderGoesUpUnchangedAndLeavesOnlyTheFiles
     EXPECT_EQ(done, (std::vector<std::size_t>{0, 1, 2, 3, 4}));
     // Every temporary file is gone, those of later chapters included.
     EXPECT_EQ(fileNamesIn(folder_.path()), expectedNames(kFailing));
-    for (const std::size_t index : started)
-        if (index > kFailing) EXPECT_GT(stoppedLater.load(), 0);
+    // Every later chapter that had started was told to stop, and none started after.
+    const auto later = static_cast<int>(
+        std::count_if(started.begin(), started.end(), [](std::size_t i) { return i > kFailing; }));
+    EXPECT_EQ(stoppedLater.load(), later);
     EXPECT_LE(*started.rbegin(), kFailing + 2 * GetParam()) << "ran too far ahead";
 }
 

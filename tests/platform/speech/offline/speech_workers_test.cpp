@@ -102,10 +102,12 @@ TEST(SpeechWorkers, WorkerThatDiesNamesTheFileAndLeavesTheChaptersBeforeIt) {
     for (int i = 0; i < 200; ++i) longer += "The boats came in as the lamps were lit. ";
     std::vector<std::string> texts = {"The first chapter.", "The second chapter.", longer, longer,
                                       longer};
-    std::thread killer([] {
-        waitUntil([] {
+    // Once the short chapters are done, the workers alive are speaking long ones.
+    std::thread killer([&folder] {
+        waitUntil([&folder] {
+            if (!fs::exists(folder.file("2.mp3"))) return false;
             const std::vector<int> workers = childProcessesOf(getpid());
-            if (workers.size() < 2) return false;
+            if (workers.empty()) return false;
             ::kill(*std::max_element(workers.begin(), workers.end()), SIGKILL);
             return true;
         });
