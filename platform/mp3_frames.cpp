@@ -2,25 +2,18 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 
 namespace sorrelin::platform {
 
 namespace {
 
-struct Header {
-    std::size_t length = 0;
-    std::size_t sideInfoLength = 0;
-    long sampleRate = 0;
-    int samples = 0;
-};
-
 std::uint8_t at(std::string_view data, std::size_t offset) {
     return static_cast<std::uint8_t>(data[offset]);
 }
 
-// An MPEG audio layer III frame header; free-format and reserved values are no frame.
-std::optional<Header> headerAt(std::string_view data, std::size_t offset) {
+}  // namespace
+
+std::optional<Mp3FrameHeader> mp3FrameHeaderAt(std::string_view data, std::size_t offset) {
     if (data.size() - offset < 4) return std::nullopt;
     const std::uint8_t b1 = at(data, offset + 1), b2 = at(data, offset + 2),
                        b3 = at(data, offset + 3);
@@ -38,17 +31,18 @@ std::optional<Header> headerAt(std::string_view data, std::size_t offset) {
     static constexpr std::array<long, 3> kMpeg1Rates = {44100, 48000, 32000};
     const bool mpeg1 = version == 3;
     const long kbps = mpeg1 ? kMpeg1Kbps[bitrateIndex] : kMpeg2Kbps[bitrateIndex];
-    Header header;
+    Mp3FrameHeader header;
     header.sampleRate = kMpeg1Rates[rateIndex] / (mpeg1 ? 1 : version == 2 ? 2 : 4);
     header.samples = mpeg1 ? 1152 : 576;
-    const bool mono = (b3 >> 6) == 3;
+    header.channels = (b3 >> 6) == 3 ? 1 : 2;
     header.length = static_cast<std::size_t>((mpeg1 ? 144000 : 72000) * kbps / header.sampleRate) +
                     ((b2 >> 1) & 1);
+    const bool mono = header.channels == 1;
     header.sideInfoLength = mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
     return header;
 }
 
-bool isInfoFrame(std::string_view frame, const Header& header) {
+bool isMp3InfoFrame(std::string_view frame, const Mp3FrameHeader& header) {
     auto tagAt = [&](std::size_t offset, std::string_view tag) {
         return frame.size() >= offset + tag.size() && frame.substr(offset, tag.size()) == tag;
     };
@@ -57,17 +51,15 @@ bool isInfoFrame(std::string_view frame, const Header& header) {
     return tagAt(36, "VBRI");
 }
 
-}  // namespace
-
 Mp3Frames walkMp3Frames(std::string_view stream) {
     Mp3Frames result;
     std::size_t offset = 0;
     bool first = true;
     while (offset < stream.size()) {
-        const std::optional<Header> header = headerAt(stream, offset);
+        const std::optional<Mp3FrameHeader> header = mp3FrameHeaderAt(stream, offset);
         if (!header || header->length > stream.size() - offset) return result;
         if (result.sampleRate == 0) result.sampleRate = header->sampleRate;
-        if (!(first && isInfoFrame(stream.substr(offset, header->length), *header))) {
+        if (!(first && isMp3InfoFrame(stream.substr(offset, header->length), *header))) {
             ++result.frames;
             result.samples += header->samples;
         }

@@ -1,11 +1,30 @@
 #pragma once
-// A walk over the frames of an MP3 stream: how long it plays and whether its bytes hold whole
-// frames from the first to the last, read from the frame headers alone, without decoding.
+// The frames of an MP3 stream read from their headers alone, without decoding: one frame's
+// header, whether a frame is an encoder's Xing/Info frame, and a walk over a whole stream (how
+// long it plays and whether its bytes hold whole frames from the first to the last).
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace sorrelin::platform {
+
+// The four-byte header of an MPEG audio layer III frame.
+struct Mp3FrameHeader {
+    std::size_t length = 0;  // of the whole frame, header included
+    std::size_t sideInfoLength = 0;
+    long sampleRate = 0;
+    int channels = 0;
+    int samples = 0;  // per channel
+};
+
+// The header of the frame at `offset` of `data`; nothing when no layer III frame starts there.
+// Free-format and reserved values are no frame: no encoder of speech writes them.
+std::optional<Mp3FrameHeader> mp3FrameHeaderAt(std::string_view data, std::size_t offset);
+
+// Whether `frame` is an encoder's Xing/Info (LAME) or VBRI frame, which holds no audio, only
+// the stream's frame count, seek table and encoder delay.
+bool isMp3InfoFrame(std::string_view frame, const Mp3FrameHeader& header);
 
 struct Mp3Frames {
     std::size_t frames = 0;    // audio frames, an encoder's Xing/Info frame not counted

@@ -1,72 +1,16 @@
 #include "platform/speech/online/mp3_join.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
+
+#include "platform/mp3_frames.h"
 
 namespace sorrelin::platform {
 
 namespace {
 
-struct FrameHeader {
-    std::size_t length = 0;
-    std::size_t sideInfoLength = 0;
-    bool crc = false;
-    long sampleRate = 0;
-    int channels = 0;
-};
-
 uint8_t byteAt(std::string_view data, std::size_t offset) {
     return static_cast<uint8_t>(data[offset]);
-}
-
-// Reads the four-byte header of an MPEG audio layer III frame at `offset`. Free-format and
-// reserved values are refused: such data is not what any speech service sends.
-std::optional<FrameHeader> frameHeaderAt(std::string_view data, std::size_t offset) {
-    if (data.size() - offset < 4) return std::nullopt;
-    const uint8_t b1 = byteAt(data, offset + 1);
-    const uint8_t b2 = byteAt(data, offset + 2);
-    const uint8_t b3 = byteAt(data, offset + 3);
-    if (byteAt(data, offset) != 0xFF || (b1 & 0xE0) != 0xE0) return std::nullopt;
-    const int version = (b1 >> 3) & 3;  // 0: MPEG 2.5, 1: reserved, 2: MPEG 2, 3: MPEG 1
-    const int layer = (b1 >> 1) & 3;    // 1: layer III
-    const int bitrateIndex = b2 >> 4;
-    const int rateIndex = (b2 >> 2) & 3;
-    if (version == 1 || layer != 1 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3)
-        return std::nullopt;
-
-    static constexpr std::array<int, 15> kMpeg1Kbps = {0,   32,  40,  48,  56,  64,  80, 96,
-                                                       112, 128, 160, 192, 224, 256, 320};
-    static constexpr std::array<int, 15> kMpeg2Kbps = {0,  8,  16, 24,  32,  40,  48, 56,
-                                                       64, 80, 96, 112, 128, 144, 160};
-    static constexpr std::array<long, 3> kMpeg1Rates = {44100, 48000, 32000};
-    const bool mpeg1 = version == 3;
-    const long kbps = mpeg1 ? kMpeg1Kbps[bitrateIndex] : kMpeg2Kbps[bitrateIndex];
-    const long divisor = mpeg1 ? 1 : version == 2 ? 2 : 4;
-
-    FrameHeader header;
-    header.sampleRate = kMpeg1Rates[rateIndex] / divisor;
-    header.channels = (b3 >> 6) == 3 ? 1 : 2;
-    header.crc = (b1 & 1) == 0;
-    const bool padding = (b2 >> 1) & 1;
-    header.length = static_cast<std::size_t>((mpeg1 ? 144000 : 72000) * kbps / header.sampleRate) +
-                    (padding ? 1 : 0);
-    header.sideInfoLength =
-        mpeg1 ? (header.channels == 1 ? 17 : 32) : (header.channels == 1 ? 9 : 17);
-    return header;
-}
-
-// An encoder's Xing/Info (LAME) or VBRI frame: the first frame holds no audio, only the
-// stream's frame count, seek table and encoder delay, which would be wrong for the joined
-// stream.
-bool isInfoFrame(std::string_view frame, const FrameHeader& header) {
-    auto tagAt = [&](std::size_t offset, std::string_view tag) {
-        return frame.size() >= offset + tag.size() && frame.substr(offset, tag.size()) == tag;
-    };
-    for (const std::size_t offset : {4 + header.sideInfoLength, 6 + header.sideInfoLength}) {
-        if (tagAt(offset, "Xing") || tagAt(offset, "Info")) return true;
-    }
-    return tagAt(36, "VBRI");
 }
 
 // The length of the ID3v2 tag at the start of `data`, or 0.
@@ -113,7 +57,7 @@ Mp3Joiner::Result Mp3Joiner::append(std::string_view file) {
     long sampleRate = sampleRate_;
     int channels = channels_;
     while (offset < file.size()) {
-        const std::optional<FrameHeader> header = frameHeaderAt(file, offset);
+        const std::optional<Mp3FrameHeader> header = mp3FrameHeaderAt(file, offset);
         if (!header) {
             if (onlyEndTagsFrom(file, offset)) break;
             return Result::NotMp3;
@@ -121,7 +65,9 @@ Mp3Joiner::Result Mp3Joiner::append(std::string_view file) {
         if (header->length > file.size() - offset) return Result::NotMp3;  // cut short
         const std::string_view frame = file.substr(offset, header->length);
         offset += header->length;
-        if (first && isInfoFrame(frame, *header)) {
+        // The first frame may be an encoder's Info frame, whose counts and encoder delay would
+        // be wrong for the joined stream.
+        if (first && isMp3InfoFrame(frame, *header)) {
             first = false;
             continue;
         }
