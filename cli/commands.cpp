@@ -2,11 +2,13 @@
 
 #include <CLI/CLI.hpp>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "cli/actions.h"
+#include "cli/bundle.h"
 #include "cli/chapter_listing.h"
 #include "cli/chapter_selection.h"
 #include "cli/import_choices.h"
@@ -14,6 +16,7 @@
 #include "pipeline/outline_chapters.h"
 #include "pipeline/page_extraction.h"
 #include "pipeline/page_range.h"
+#include "platform/audiobook/m4b_writer.h"
 #include "platform/speech/speech_engines.h"
 
 namespace sorrelin::cli {
@@ -33,6 +36,8 @@ struct Arguments {
     std::string chaptersPdf, chaptersSpeech;
     ImportChoiceArguments importChoices, convertChoices, chaptersChoices;
     std::string convertReplacements, chaptersReplacements;
+    BundleCommand bundle;
+    std::string bundleFolder, bundleTitle, bundleAuthor, bundleYear, bundleCover, bundlePdf;
 };
 
 // The rates espeak-ng takes, in words per minute.
@@ -61,6 +66,22 @@ const CLI::Validator kWholeNumberFromOne(
         return std::string();
     },
     "", "WHOLE_NUMBER_FROM_1");
+
+// Four digits, as players show a book's year.
+const CLI::Validator kYear(
+    [](std::string& value) {
+        const bool fourDigits =
+            value.size() == 4 && value.find_first_not_of("0123456789") == std::string::npos;
+        return fourDigits ? std::string() : "\"" + value + "\" is not a year of four digits";
+    },
+    "", "YEAR");
+
+// The value of an option the command line gave, if it gave it.
+std::optional<std::string> given(const CLI::App& command, const std::string& option,
+                                 const std::string& value) {
+    if (command.count(option) == 0) return std::nullopt;
+    return value;
+}
 
 // On the program and on each sub-command, so it may stand before or after the sub-command's
 // name and shows in every help.
@@ -278,6 +299,54 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         std::to_string(static_cast<int>(kEstimatedCharactersPerSecond)) +
         " characters a second; the real speech may differ.");
 
+    CLI::App* bundleCommand = app.add_subcommand(
+        "bundle",
+        "Join the chapter MP3s of a conversion into one audiobook file (.m4b) with chapter "
+        "marks and a cover");
+    bundleCommand
+        ->add_option("DIR", args.bundleFolder,
+                     "The folder of the chapter MP3s (default: Downloads in the home directory)")
+        ->type_name("");
+    bundleCommand->add_option("-o,--out", args.bundle.outputFile, "The audiobook file to write")
+        ->type_name("BOOK.m4b")
+        ->check(kNonEmpty)
+        ->required();
+    addQuietFlag(*bundleCommand, args.quiet);
+    bundleCommand
+        ->add_option("--title", args.bundleTitle,
+                     "The book's title (default: the chapters' album tag, else the name of "
+                     "BOOK.m4b)")
+        ->type_name("TEXT")
+        ->check(kNonEmpty);
+    bundleCommand
+        ->add_option("--author", args.bundleAuthor,
+                     "The book's author (default: the chapters' artist tag)")
+        ->type_name("TEXT")
+        ->check(kNonEmpty);
+    bundleCommand
+        ->add_option("--year", args.bundleYear, "The book's year (default: the chapters' year tag)")
+        ->type_name("YYYY")
+        ->check(kYear);
+    CLI::Option* coverOption =
+        bundleCommand
+            ->add_option("--cover", args.bundleCover,
+                         "A JPEG or PNG picture as the front cover (default: the first page of "
+                         "--pdf, else the chapters' own front cover)")
+            ->type_name("IMAGE")
+            ->check(kNonEmpty);
+    bundleCommand
+        ->add_option("--pdf", args.bundlePdf,
+                     "The book's PDF: its first page becomes the front cover (none if the page "
+                     "is blank)")
+        ->type_name("BOOK.pdf")
+        ->check(kNonEmpty);
+    bundleCommand->add_flag("--no-cover", args.bundle.book.noCover, "Give the book no cover")
+        ->excludes(coverOption);
+    bundleCommand->footer(
+        "The audio is mono AAC at " + std::to_string(platform::kAudiobookBitRate / 1000) +
+        " kbit/s at the chapters' own sample rate. Each chapter mark is titled with its file's "
+        "title tag. The file appears only once it is complete.");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -320,6 +389,15 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
                 args.chapters.speechEngine = args.chaptersSpeech;
             if (chaptersCommand->count("--rate")) args.chapters.wordsPerMinute = args.chaptersRate;
             listChapters(args.chapters, console, out);
+        } else if (bundleCommand->parsed()) {
+            BundleCommand& bundle = args.bundle;
+            bundle.folder = given(*bundleCommand, "DIR", args.bundleFolder);
+            bundle.book.title = given(*bundleCommand, "--title", args.bundleTitle);
+            bundle.book.author = given(*bundleCommand, "--author", args.bundleAuthor);
+            bundle.book.year = given(*bundleCommand, "--year", args.bundleYear);
+            bundle.book.coverImage = given(*bundleCommand, "--cover", args.bundleCover);
+            bundle.book.pdf = given(*bundleCommand, "--pdf", args.bundlePdf);
+            bundleBook(bundle, console, err, !args.quiet && errorStreamIsTerminal());
         }
     } catch (const PageRangeError& error) {
         // Only the document can tell that a page range is wrong, but the mistake is the
