@@ -22,9 +22,18 @@ struct CoverImage {
 inline constexpr std::size_t kMaxCoverBytes = 16 * 1024 * 1024;
 
 // The image file at `path`, its format told by its first bytes, not its name. Throws IoError
-// naming the file when it cannot be read, InvalidInput when it is neither JPEG nor PNG or is
-// larger than kMaxCoverBytes.
+// naming the file when it cannot be read, InvalidInput when it is neither JPEG nor PNG, its
+// size cannot be read from it, or it is larger than kMaxCoverBytes.
 CoverImage readCoverImage(const std::string& path);
+
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+};
+
+// The picture's size as its own header gives it (a JPEG's frame header, a PNG's IHDR chunk);
+// nothing when the header is missing or damaged.
+std::optional<PixelSize> pixelSizeOf(const CoverImage& cover);
 
 // The format of `bytes` if they start like a JPEG or PNG file.
 std::optional<CoverImage::Format> coverFormatOf(std::string_view bytes);

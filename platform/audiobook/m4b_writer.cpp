@@ -130,6 +130,14 @@ private:
                                              ? AV_CODEC_ID_MJPEG
                                              : AV_CODEC_ID_PNG;
             cover_->disposition = AV_DISPOSITION_ATTACHED_PIC;
+            // The muxer wants the picture's size.
+            const std::optional<PixelSize> size = pixelSizeOf(*tags.cover);
+            if (!size)
+                throw InvalidInput("The cover picture of " + inQuotes(outputFile_) +
+                                   " is damaged: its size cannot be read from it. Give another "
+                                   "picture with --cover, or none with --no-cover.");
+            cover_->codecpar->width = size->width;
+            cover_->codecpar->height = size->height;
         }
 
         const auto tag = [this](const char* key, const std::string& value) {

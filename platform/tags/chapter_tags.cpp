@@ -41,6 +41,7 @@ std::optional<CoverImage> frontCoverOf(TagLib::ID3v2::Tag& tag) {
         const std::optional<CoverImage::Format> format = coverFormatOf(cover.bytes);
         if (!format) continue;
         cover.format = *format;
+        if (!pixelSizeOf(cover)) continue;
         return cover;
     }
     return std::nullopt;

@@ -21,7 +21,7 @@ struct ChapterTags {
 
 // The tags of the MP3 file at `path`, all in UTF-8. A file without an ID3v2 tag, or whose tag
 // cannot be read, gives empty tags: tags only describe the audio, which is checked on its own
-// when it is decoded.
+// when it is decoded. A front cover that is not a whole JPEG or PNG picture counts as none.
 ChapterTags readChapterTags(const std::string& path);
 
 }  // namespace sorrelin::platform
