@@ -38,6 +38,7 @@ struct Arguments {
     std::string convertReplacements, chaptersReplacements;
     BundleCommand bundle;
     std::string bundleFolder, bundleTitle, bundleAuthor, bundleYear, bundleCover, bundlePdf;
+    int bundleJobs = 0;
 };
 
 // The rates espeak-ng takes, in words per minute.
@@ -342,6 +343,14 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         ->check(kNonEmpty);
     bundleCommand->add_flag("--no-cover", args.bundle.book.noCover, "Give the book no cover")
         ->excludes(coverOption);
+    bundleCommand
+        ->add_option("-j,--jobs", args.bundleJobs,
+                     "AAC encoders at once (default: one per core, up to " +
+                         std::to_string(platform::kMaxAudiobookEncoders) +
+                         "); the file is the same for any number")
+        ->type_name("N")
+        ->transform(kWholeNumberFromOne)
+        ->check(CLI::Range(1, 64));
     bundleCommand->footer(
         "The audio is mono AAC at " + std::to_string(platform::kAudiobookBitRate / 1000) +
         " kbit/s at the chapters' own sample rate. Each chapter mark is titled with its file's "
@@ -397,6 +406,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
             bundle.book.year = given(*bundleCommand, "--year", args.bundleYear);
             bundle.book.coverImage = given(*bundleCommand, "--cover", args.bundleCover);
             bundle.book.pdf = given(*bundleCommand, "--pdf", args.bundlePdf);
+            if (bundleCommand->count("--jobs"))
+                bundle.book.encoders = static_cast<unsigned>(args.bundleJobs);
             bundleBook(bundle, console, err, !args.quiet && errorStreamIsTerminal());
         }
     } catch (const PageRangeError& error) {

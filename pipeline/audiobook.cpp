@@ -136,7 +136,7 @@ BundledBook bundleAudiobook(const std::string& folder, const std::string& output
                                                 ? "Chapter " + std::to_string(chapter.file.position)
                                                 : chapter.tags.title});
     const platform::WrittenAudiobook written =
-        platform::writeM4b(marks, tags, outputFile, progress);
+        platform::writeM4b(marks, tags, outputFile, progress, options.encoders);
     return {marks.size(), written.seconds(), tags.title, tags.cover.has_value()};
 }
 

@@ -31,6 +31,8 @@ struct BundleOptions {
     bool noCover = false;
     std::optional<std::string> coverImage;
     std::optional<std::string> pdf;
+    // AAC encoders at once; 0: one per core, up to 8. The book is the same for any number.
+    unsigned encoders = 0;
 };
 
 struct BundledBook {

@@ -1,6 +1,6 @@
 // The audiobook file: FFmpeg's MP4 muxer in its iPod flavour (the one Apple's players and most
-// audiobook apps expect of ".m4b"), fed by FFmpeg's own AAC encoder. Chapter marks go in both
-// forms players read: a QuickTime chapter track and a Nero "chpl" list.
+// audiobook apps expect of ".m4b"), fed by FFmpeg's own AAC encoder, several segments at once.
+// Chapter marks go in both forms players read: a QuickTime chapter track and a Nero "chpl" list.
 
 #include "platform/audiobook/m4b_writer.h"
 
@@ -14,15 +14,19 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <future>
 #include <memory>
 #include <new>
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/audiobook/aac_segments.h"
 #include "platform/audiobook/atomic_avio.h"
 #include "platform/audiobook/chapter_decoder.h"
 #include "platform/audiobook/ffmpeg_error.h"
 #include "platform/errors.h"
+#include "platform/usable_cores.h"
 
 namespace sorrelin::platform {
 
@@ -44,42 +48,38 @@ std::string shortenedTitle(const std::string& title) {
 struct MuxerDeleter {
     void operator()(AVFormatContext* muxer) const { avformat_free_context(muxer); }
 };
-struct EncoderDeleter {
-    void operator()(AVCodecContext* encoder) const { avcodec_free_context(&encoder); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
 
-// Everything of one book being written: the encoder, the muxer over the atomic file, and the
-// samples waiting to fill the encoder's next frame.
+// Frames of 1024 samples per segment that one encoder encodes: about 47 seconds at 22,050 Hz,
+// so that a few segments in flight keep memory small and even a short book is spread over the
+// encoders.
+constexpr std::int64_t kSegmentFrames = 1024;
+constexpr std::int64_t kFrameSize = 1024;  // FFmpeg's AAC encoder's frame
+
+// Everything of one book being written: the muxer over the atomic file, the samples waiting to
+// fill the next segment, and the segments being encoded.
 class BookWriter {
 public:
-    BookWriter(const std::string& outputFile, int sampleRate, const AudiobookTags& tags)
-        : outputFile_(outputFile), sampleRate_(sampleRate), file_(outputFile), avio_(file_) {
-        openEncoder();
+    BookWriter(const std::string& outputFile, int sampleRate, const AudiobookTags& tags,
+               unsigned encoders)
+        : outputFile_(outputFile),
+          sampleRate_(sampleRate),
+          encoders_(std::max(1u, encoders)),
+          file_(outputFile),
+          avio_(file_) {
         openMuxer(tags);
     }
 
     void add(const float* samples, std::size_t count) {
         pending_.insert(pending_.end(), samples, samples + count);
-        const auto frameSize = static_cast<std::size_t>(encoder_->frame_size);
-        std::size_t used = 0;
-        while (pending_.size() - used >= frameSize) {
-            encode(pending_.data() + used, frameSize);
-            used += frameSize;
-        }
-        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(used));
+        // A segment goes out once the samples its encoder reads past its end are there.
+        while (pendingEnd() >= (segmentEnd() - 1 + kTrailFrames) * kFrameSize)
+            submit(cutSegment(false));
     }
 
     void finish(const std::vector<AudiobookChapter>& chapters,
                 const std::vector<WrittenChapter>& written) {
-        if (!pending_.empty()) encode(pending_.data(), pending_.size());  // a short last frame
-        pending_.clear();
-        sendToEncoder(nullptr);
+        submit(cutSegment(true));
+        while (!inFlight_.empty()) writeOldest();
         addChapterMarks(chapters, written);
         // Chapters known only now go into the chapter track the muxer writes at the end.
         check(av_write_trailer(muxer_.get()), "finish");
@@ -88,24 +88,52 @@ public:
     }
 
 private:
-    void openEncoder() {
-        const AVCodec* aac = avcodec_find_encoder_by_name("aac");
-        if (aac == nullptr)
-            throw ServiceError("FFmpeg's AAC encoder is missing from this system's libavcodec.");
-        encoder_.reset(avcodec_alloc_context3(aac));
-        if (!encoder_) throw std::bad_alloc();
-        encoder_->sample_fmt = AV_SAMPLE_FMT_FLTP;
-        encoder_->sample_rate = sampleRate_;
-        encoder_->ch_layout = AV_CHANNEL_LAYOUT_MONO;
-        encoder_->bit_rate = kAudiobookBitRate;
-        encoder_->time_base = AVRational{1, sampleRate_};
-        // MP4 keeps the decoder's set-up in its header, not in the stream.
-        encoder_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        const int result = avcodec_open2(encoder_.get(), aac, nullptr);
-        if (result < 0)
-            throw ServiceError("FFmpeg's AAC encoder cannot encode mono audio at " +
-                               std::to_string(sampleRate_) + " Hz (" + ffmpegErrorText(result) +
-                               ").");
+    std::int64_t pendingEnd() const {
+        return pendingStart_ + static_cast<std::int64_t>(pending_.size());
+    }
+    std::int64_t segmentEnd() const { return (segment_ + 1) * kSegmentFrames; }
+
+    // The samples of the next segment, with the frames its encoder reads before and after it.
+    Segment cutSegment(bool last) {
+        const std::int64_t firstFrame = segment_ * kSegmentFrames;
+        Segment segment;
+        segment.keepFrom = (firstFrame - 1) * kFrameSize;  // the first packet is the priming one
+        segment.keepTo = (segmentEnd() - 1) * kFrameSize;
+        segment.last = last;
+        segment.firstSample =
+            std::max<std::int64_t>(0, segment.keepFrom - kLeadFrames * kFrameSize);
+        const std::int64_t end =
+            last ? pendingEnd() : (segmentEnd() - 1 + kTrailFrames) * kFrameSize;
+        segment.samples.assign(pending_.begin() + (segment.firstSample - pendingStart_),
+                               pending_.begin() + (end - pendingStart_));
+        ++segment_;
+        // Keep what the next segment's encoder reads before its own first frame.
+        const std::int64_t keepFrom =
+            std::max<std::int64_t>(0, (segment_ * kSegmentFrames - 1 - kLeadFrames) * kFrameSize);
+        if (!last && keepFrom > pendingStart_) {
+            pending_.erase(pending_.begin(), pending_.begin() + (keepFrom - pendingStart_));
+            pendingStart_ = keepFrom;
+        }
+        return segment;
+    }
+
+    void submit(Segment segment) {
+        while (inFlight_.size() >= encoders_) writeOldest();
+        inFlight_.push_back(
+            std::async(std::launch::async, [segment = std::move(segment), rate = sampleRate_] {
+                return encodeSegment(segment, rate, kAudiobookBitRate);
+            }));
+    }
+
+    // Segments are written strictly in order; an encoder's error goes up from here.
+    void writeOldest() {
+        std::vector<Packet> packets = inFlight_.front().get();
+        inFlight_.pop_front();
+        for (const Packet& packet : packets) {
+            packet->stream_index = audio_->index;
+            av_packet_rescale_ts(packet.get(), AVRational{1, sampleRate_}, audio_->time_base);
+            check(av_write_frame(muxer_.get(), packet.get()), "write");
+        }
     }
 
     void openMuxer(const AudiobookTags& tags) {
@@ -118,8 +146,10 @@ private:
 
         audio_ = avformat_new_stream(muxer_.get(), nullptr);
         if (audio_ == nullptr) throw std::bad_alloc();
-        check(avcodec_parameters_from_context(audio_->codecpar, encoder_.get()), "start");
-        audio_->time_base = encoder_->time_base;
+        // Every segment's encoder has the same set-up; one opened here describes them all.
+        const Encoder reference = openAacEncoder(sampleRate_, kAudiobookBitRate);
+        check(avcodec_parameters_from_context(audio_->codecpar, reference.get()), "start");
+        audio_->time_base = AVRational{1, sampleRate_};
         audio_->disposition = AV_DISPOSITION_DEFAULT;
 
         if (tags.cover) {
@@ -171,38 +201,6 @@ private:
         check(av_write_frame(muxer_.get(), packet.get()), "write the cover into");
     }
 
-    void encode(const float* samples, std::size_t count) {
-        const std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
-        if (!frame) throw std::bad_alloc();
-        frame->format = AV_SAMPLE_FMT_FLTP;
-        frame->sample_rate = sampleRate_;
-        frame->ch_layout = AV_CHANNEL_LAYOUT_MONO;
-        frame->nb_samples = static_cast<int>(count);
-        if (av_frame_get_buffer(frame.get(), 0) < 0) throw std::bad_alloc();
-        std::memcpy(frame->data[0], samples, count * sizeof(float));
-        frame->pts = encodedSamples_;
-        encodedSamples_ += static_cast<std::int64_t>(count);
-        sendToEncoder(frame.get());
-    }
-
-    // Hands a frame to the encoder (none: the end) and writes every packet it gives back.
-    void sendToEncoder(const AVFrame* frame) {
-        int result = avcodec_send_frame(encoder_.get(), frame);
-        if (result < 0)
-            throw ServiceError("FFmpeg's AAC encoder failed: " + ffmpegErrorText(result) + ".");
-        const std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
-        if (!packet) throw std::bad_alloc();
-        while ((result = avcodec_receive_packet(encoder_.get(), packet.get())) >= 0) {
-            av_packet_rescale_ts(packet.get(), encoder_->time_base, audio_->time_base);
-            packet->stream_index = audio_->index;
-            const int written = av_write_frame(muxer_.get(), packet.get());
-            av_packet_unref(packet.get());
-            check(written, "write");
-        }
-        if (result != AVERROR(EAGAIN) && result != AVERROR_EOF)
-            throw ServiceError("FFmpeg's AAC encoder failed: " + ffmpegErrorText(result) + ".");
-    }
-
     void addChapterMarks(const std::vector<AudiobookChapter>& chapters,
                          const std::vector<WrittenChapter>& written) {
         const std::size_t count = written.size();
@@ -233,20 +231,27 @@ private:
 
     const std::string& outputFile_;
     int sampleRate_;
+    unsigned encoders_;
     AtomicFile file_;
     AtomicAvio avio_;
-    std::unique_ptr<AVCodecContext, EncoderDeleter> encoder_;
     std::unique_ptr<AVFormatContext, MuxerDeleter> muxer_;
     AVStream* audio_ = nullptr;
     AVStream* cover_ = nullptr;
     std::vector<float> pending_;
-    std::int64_t encodedSamples_ = 0;
+    std::int64_t pendingStart_ = 0;  // the global index of pending_'s first sample
+    std::int64_t segment_ = 0;       // the next segment to cut
+    // Destroyed first: after an error, the encoders still running finish before the
+    // temporary file goes.
+    std::deque<std::future<std::vector<Packet>>> inFlight_;
 };
 
 }  // namespace
 
+unsigned defaultAudiobookEncoders() { return std::min(usableCores(), kMaxAudiobookEncoders); }
+
 WrittenAudiobook writeM4b(const std::vector<AudiobookChapter>& chapters, const AudiobookTags& tags,
-                          const std::string& outputFile, const AudiobookProgress& progress) {
+                          const std::string& outputFile, const AudiobookProgress& progress,
+                          unsigned encoders) {
     if (chapters.empty())
         throw InvalidInput("There is no chapter file to put into " + inQuotes(outputFile) + ".");
     silenceFfmpeg();
@@ -255,7 +260,8 @@ WrittenAudiobook writeM4b(const std::vector<AudiobookChapter>& chapters, const A
     auto decoder = std::make_unique<ChapterDecoder>(chapters.front().audioFile);
     WrittenAudiobook book;
     book.sampleRate = decoder->sampleRate();
-    BookWriter writer(outputFile, book.sampleRate, tags);
+    BookWriter writer(outputFile, book.sampleRate, tags,
+                      encoders > 0 ? encoders : defaultAudiobookEncoders());
     const SampleSink sink = [&writer](const float* samples, std::size_t count) {
         writer.add(samples, count);
     };

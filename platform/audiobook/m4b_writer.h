@@ -45,11 +45,18 @@ struct WrittenAudiobook {
 // Called after each chapter is encoded: `done` of `total`.
 using AudiobookProgress = std::function<void(std::size_t done, std::size_t total)>;
 
+// The AAC encoders that run at once by default: one per core the process may use, up to 8.
+inline constexpr unsigned kMaxAudiobookEncoders = 8;
+unsigned defaultAudiobookEncoders();
+
 // Decodes every chapter in order, mixes it down to mono, encodes it with FFmpeg's AAC encoder
 // at kAudiobookBitRate and writes the book to `outputFile`, which appears only once complete.
-// Throws InvalidInput naming the chapter file when it is missing, not MP3 audio, damaged or cut
-// short, and IoError naming the file that cannot be read or written; no partial book is left.
+// Up to `encoders` segments of the audio are encoded at once (0: the default); the file is the
+// same, byte for byte, for any number. Throws InvalidInput naming the chapter file when it is
+// missing, not MP3 audio, damaged or cut short, and IoError naming the file that cannot be
+// read or written; no partial book is left.
 WrittenAudiobook writeM4b(const std::vector<AudiobookChapter>& chapters, const AudiobookTags& tags,
-                          const std::string& outputFile, const AudiobookProgress& progress = {});
+                          const std::string& outputFile, const AudiobookProgress& progress = {},
+                          unsigned encoders = 0);
 
 }  // namespace sorrelin::platform

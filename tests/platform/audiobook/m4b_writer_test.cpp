@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 
 #include "platform/errors.h"
 #include "tests/support/chapter_tagger.h"
@@ -123,6 +124,38 @@ TEST_F(M4bWriter, AChapterAtAnotherRateIsResampledAndKeepsItsLength) {
     EXPECT_NEAR(probed.chapters[1].start, toneSeconds, kMarkTolerance);
     // Resampling from 22,050 Hz keeps the length to within the resampler's rounding.
     EXPECT_NEAR(probed.chapters[1].end - probed.chapters[1].start, spokenSeconds, 0.002);
+}
+
+// Long chapters span several of the segments the encoders share out: the book is the same, byte
+// for byte, whether one encoder or several made it, and no sample is lost at a seam.
+TEST_F(M4bWriter, AnyNumberOfEncodersWritesTheSameBook) {
+    std::vector<AudiobookChapter> longChapters;
+    double seconds = 0;
+    for (const auto& [name, milliseconds, frequency] :
+         {std::tuple{"long1.mp3", 70000, 330.0}, std::tuple{"long2.mp3", 61000, 550.0}}) {
+        Tone tone;
+        tone.milliseconds = milliseconds;
+        tone.frequency = frequency;
+        tone.kilobitsPerSecond = 64;
+        writeFile(scratch.file(name), makeToneMp3(tone).bytes);
+        seconds += decodeMp3File(scratch.file(name)).seconds();
+        longChapters.push_back({scratch.file(name), name});
+    }
+    longChapters.push_back(chapters[0]);
+    seconds += decodeMp3File(chapters[0].audioFile).seconds();
+
+    platform::writeM4b(longChapters, {"Long", "", "", std::nullopt}, book(), {}, 1);
+    const std::string oneEncoder = readFile(book());
+    for (unsigned encoders : {2u, 5u}) {
+        platform::writeM4b(longChapters, {"Long", "", "", std::nullopt}, book(), {}, encoders);
+        EXPECT_TRUE(readFile(book()) == oneEncoder) << encoders << " encoders";
+    }
+    const ProbedBook probed = probeBook(book());
+    EXPECT_EQ(probed.sampleRate, 24000);
+    EXPECT_NEAR(probed.decodedSeconds, seconds, 1024.0 / 24000 + 0.001);
+    ASSERT_EQ(probed.chapters.size(), 3u);
+    EXPECT_NEAR(probed.chapters[2].start, seconds - decodeMp3File(chapters[0].audioFile).seconds(),
+                kMarkTolerance);
 }
 
 TEST_F(M4bWriter, ABadChapterFileIsNamedAndNoBookIsLeft) {
