@@ -308,7 +308,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         ->add_option("DIR", args.bundleFolder,
                      "The folder of the chapter MP3s (default: Downloads in the home directory)")
         ->type_name("");
-    bundleCommand->add_option("-o,--out", args.bundle.outputFile, "The audiobook file to write")
+    bundleCommand->add_option("--out", args.bundle.outputFile, "The audiobook file to write")
         ->type_name("BOOK.m4b")
         ->check(kNonEmpty)
         ->required();

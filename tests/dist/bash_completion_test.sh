@@ -87,6 +87,21 @@ compare_lists "BOOK.pdf after --clean" "PDFs and folders" \
   "$(complete_line "$files" "sorrelin-cli import --clean ")"
 compare_lists "--pages" "the word all" "all" "completion" \
   "$(complete_line "$files" "sorrelin-cli chapters --pages ")"
+compare_lists "DIR of bundle" "folders" "$(printf '%s\n' "Audio books" drafts | LC_ALL=C sort)" \
+  "completion" "$(complete_line "$files" "sorrelin-cli bundle ")"
+compare_lists "--out of bundle" "every file" \
+  "$(printf '%s\n' "Audio books" Scan.PDF book.pdf drafts notes.txt | LC_ALL=C sort)" \
+  "completion" "$(complete_line "$files" "sorrelin-cli bundle drafts --out ")"
+compare_lists "--pdf of bundle" "PDFs and folders" \
+  "$(printf '%s\n' "Audio books" Scan.PDF book.pdf drafts | LC_ALL=C sort)" "completion" \
+  "$(complete_line "$files" "sorrelin-cli bundle --pdf ")"
+compare_lists "--cover of bundle" "every file" \
+  "$(printf '%s\n' "Audio books" Scan.PDF book.pdf drafts notes.txt | LC_ALL=C sort)" \
+  "completion" "$(complete_line "$files" "sorrelin-cli bundle --title Book --cover ")"
+for valued in --title --author --year; do
+  compare_lists "after bundle $valued" "nothing" "" "completion" \
+    "$(complete_line "$files" "sorrelin-cli bundle $valued ")"
+done
 for valued in --jobs --speech-url --outline-level --from-page --to-page; do
   compare_lists "after $valued" "nothing" "" "completion" \
     "$(complete_line "$files" "sorrelin-cli convert $valued ")"
