@@ -76,6 +76,18 @@ TEST_F(M4bWriter, ChapterMarksStartWhereEachChapterFileBegins) {
     EXPECT_NEAR(written.seconds(), start, 1e-6);
 }
 
+// A chapter list keeps at most 255 bytes of a title: a longer one is cut at a character's start.
+TEST_F(M4bWriter, ALongTitleIsCutBetweenCharacters) {
+    std::string accented;
+    for (int k = 0; k < 150; ++k) accented += "\u00e9";  // two bytes each
+    chapters[1].title = accented;
+    platform::writeM4b(chapters, {}, book());
+    const ProbedBook probed = probeBook(book());
+    ASSERT_EQ(probed.chapters.size(), 3u);
+    EXPECT_EQ(probed.chapters[1].title, accented.substr(0, 254));
+    EXPECT_EQ(probed.chapters[0].title, chapters[0].title);
+}
+
 TEST_F(M4bWriter, IsMonoAacAtTheChaptersRateWithTheBooksTags) {
     platform::writeM4b(chapters, {"A Book of Tests", "Ada Author", "2024", std::nullopt}, book());
     const ProbedBook probed = probeBook(book());
