@@ -1,7 +1,6 @@
 #include "cli/bundle.h"
 
-#include <cmath>
-#include <cstdio>
+#include <optional>
 
 #include "cli/progress_line.h"
 #include "platform/errors.h"
@@ -26,14 +25,6 @@ std::string folderInHome() {
 
 }  // namespace
 
-std::string clockTime(double seconds) {
-    const long long whole = std::llround(std::max(0.0, seconds));
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60,
-                  whole % 60);
-    return text;
-}
-
 void bundleBook(const BundleCommand& command, const Console& console, std::ostream& progress,
                 bool showProgress) {
     const std::string folder = command.folder ? *command.folder : folderInHome();
@@ -43,10 +34,11 @@ void bundleBook(const BundleCommand& command, const Console& console, std::ostre
     BundledBook book;
     {
         ProgressLine line(progress, showProgress);
-        line.update(0, count);
-        book = bundleAudiobook(
-            folder, command.outputFile, command.book,
-            [&line](std::size_t done, std::size_t total) { line.update(done, total); });
+        line.update(0, count, 0, std::nullopt);
+        book = bundleAudiobook(folder, command.outputFile, command.book,
+                               [&line](std::size_t done, std::size_t total, double seconds) {
+                                   line.update(done, total, seconds, std::nullopt);
+                               });
     }  // the progress line ends here, before the closing line goes out
     console.line("Bundled " + chaptersText(book.chapters) + " (" + clockTime(book.seconds) +
                  ") into " + command.outputFile + ".");

@@ -21,7 +21,4 @@ struct BundleCommand {
 void bundleBook(const BundleCommand& command, const Console& console, std::ostream& progress,
                 bool showProgress);
 
-// Seconds as "h:mm:ss".
-std::string clockTime(double seconds);
-
 }  // namespace sorrelin::cli

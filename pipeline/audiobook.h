@@ -42,8 +42,8 @@ struct BundledBook {
     bool hasCover = false;
 };
 
-// Called after each chapter file is in the book: `done` of `total`.
-using BundleProgress = std::function<void(std::size_t done, std::size_t total)>;
+// Called after each chapter file is in the book: `done` of `total`, `seconds` of audio so far.
+using BundleProgress = std::function<void(std::size_t done, std::size_t total, double seconds)>;
 
 // Joins the chapter files of `folder` into `outputFile`, which appears only once complete.
 // Each chapter mark is titled with its file's title tag ("Chapter k" without one). The book's

@@ -271,7 +271,7 @@ WrittenAudiobook writeM4b(const std::vector<AudiobookChapter>& chapters, const A
         chapter.startSample = book.samples();
         chapter.samples = decoder->decode(book.sampleRate, sink);
         book.chapters.push_back(chapter);
-        if (progress) progress(k + 1, chapters.size());
+        if (progress) progress(k + 1, chapters.size(), book.seconds());
     }
     writer.finish(chapters, book.chapters);
     return book;

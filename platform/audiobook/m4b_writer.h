@@ -42,8 +42,8 @@ struct WrittenAudiobook {
     double seconds() const { return sampleRate ? double(samples()) / sampleRate : 0; }
 };
 
-// Called after each chapter is encoded: `done` of `total`.
-using AudiobookProgress = std::function<void(std::size_t done, std::size_t total)>;
+// Called after each chapter is in the book: `done` of `total`, `seconds` of audio so far.
+using AudiobookProgress = std::function<void(std::size_t done, std::size_t total, double seconds)>;
 
 // The AAC encoders that run at once by default: one per core the process may use, up to 8.
 inline constexpr unsigned kMaxAudiobookEncoders = 8;

@@ -68,7 +68,7 @@ TEST_F(Bundle, TheChaptersTagsNameTheBookAndItsMarks) {
     tagAll("The Tagged Book", "Tom Tagger", 6, cover);
     std::vector<std::size_t> done;
     const BundledBook bundled = bundleAudiobook(
-        folder(), book(), {}, [&](std::size_t d, std::size_t) { done.push_back(d); });
+        folder(), book(), {}, [&](std::size_t d, std::size_t, double) { done.push_back(d); });
     EXPECT_EQ(bundled.chapters, 3u);
     EXPECT_EQ(bundled.title, "The Tagged Book");
     EXPECT_TRUE(bundled.hasCover);

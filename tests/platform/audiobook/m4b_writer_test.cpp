@@ -51,9 +51,10 @@ protected:
 TEST_F(M4bWriter, ChapterMarksStartWhereEachChapterFileBegins) {
     AudiobookTags tags{"A Book of Tests", "Ada Author", "2024", std::nullopt};
     std::vector<std::size_t> progress;
-    const WrittenAudiobook written =
-        platform::writeM4b(chapters, tags, book(), [&](std::size_t done, std::size_t total) {
+    const WrittenAudiobook written = platform::writeM4b(
+        chapters, tags, book(), [&](std::size_t done, std::size_t total, double seconds) {
             EXPECT_EQ(total, 3u);
+            EXPECT_GT(seconds, 0);
             progress.push_back(done);
         });
     EXPECT_EQ(progress, (std::vector<std::size_t>{1, 2, 3}));
