@@ -16,9 +16,11 @@
 #include "pipeline/outline_chapters.h"
 #include "pipeline/pipeline.h"
 #include "pipeline/replacements.h"
+#include "platform/cover_image.h"
 #include "platform/errors.h"
 #include "platform/home_directory.h"
 #include "platform/interruption.h"
+#include "platform/pdf/cover_renderer.h"
 #include "platform/speech/speech_engines.h"
 
 namespace sorrelin::cli {
@@ -170,6 +172,10 @@ void convertBook(const ConvertOptions& options, const Console& console, std::ost
                          " voice has none. Add --speech offline, or leave --rate out.");
     // Read before the import too, so a mistake in it changes nothing.
     const std::optional<Replacements> replacements = loadReplacements(options.replacements);
+    const std::optional<platform::CoverImage> coverImage =
+        options.coverImage && !options.noCover
+            ? std::optional(platform::readCoverImage(*options.coverImage))
+            : std::nullopt;
     if (options.pdf) importBook(*options.pdf, options.editFile, console, options.importChoices);
 
     console.line(convertingLine(options.language));
@@ -192,6 +198,13 @@ void convertBook(const ConvertOptions& options, const Console& console, std::ost
     }
     if (conversion.album.empty())
         conversion.album = nameWithoutExtension(options.pdf ? *options.pdf : options.editFile);
+    if (options.noCover || coverImage || options.pdf) {
+        conversion.keepCovers = false;
+        // The PDF has just been read whole, so its first page renders.
+        conversion.cover = coverImage    ? coverImage
+                           : options.pdf ? platform::renderCover(*options.pdf)
+                                         : std::nullopt;
+    }
     const std::unique_ptr<platform::SpeechClient> client = platform::makeSpeechClient(settings);
 
     const std::size_t total = conversion.chapters.size();

@@ -64,6 +64,10 @@ struct ConvertOptions {
     bool force = false;                                // speak chapters whose file is unchanged too
     std::optional<std::string> title;                  // the tags' album
     std::optional<std::string> author;                 // the tags' artist
+    // The tags' front cover: this picture; else, when converting from a PDF, its first page;
+    // else each file keeps the cover it had. noCover: none.
+    std::optional<std::string> coverImage;
+    bool noCover = false;
 };
 
 struct ChaptersOptions {

@@ -39,6 +39,7 @@ struct Arguments {
     BundleCommand bundle;
     std::string bundleFolder, bundleTitle, bundleAuthor, bundleYear, bundleCover, bundlePdf;
     int bundleJobs = 0;
+    std::string convertCover;
 };
 
 // The rates espeak-ng takes, in words per minute.
@@ -254,10 +255,19 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         ->add_option("--author", args.author,
                      "The artist in the MP3 tags (default: the PDF's own author, if any)")
         ->type_name("TEXT");
+    CLI::Option* convertCover =
+        convertCommand
+            ->add_option("--cover", args.convertCover,
+                         "A JPEG or PNG picture as the front cover in the MP3 tags (default: "
+                         "the first page of BOOK.pdf when given, else the cover each file had)")
+            ->type_name("IMAGE")
+            ->check(kNonEmpty);
+    convertCommand->add_flag("--no-cover", args.convert.noCover, "No front cover in the MP3 tags")
+        ->excludes(convertCover);
     convertCommand->footer(
         "Every MP3 file gets an ID3v2.4 tag: title (the chapter's first line), album, artist, "
-        "track k/N, and SORRELIN_SOURCE, a fingerprint of the text and voice it was spoken "
-        "from. A chapter whose file still holds the audio of its text and voice is kept "
+        "track k/N, a front cover, and SORRELIN_SOURCE, a fingerprint of the text and voice it "
+        "was spoken from. A chapter whose file still holds the audio of its text and voice is kept "
         "(\"chapter 3: unchanged, kept\"), so after an edit or an interruption only what "
         "changed or is missing is spoken. Ctrl-C stops the conversion cleanly; the chapters "
         "done stay.");
@@ -386,6 +396,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
                 options.chapters = parseChapterList(args.chapterList);
             if (convertCommand->count("--title")) options.title = args.title;
             if (convertCommand->count("--author")) options.author = args.author;
+            if (convertCommand->count("--cover")) options.coverImage = args.convertCover;
             convertBook(options, console, err, !args.quiet && errorStreamIsTerminal(), &cancel);
         } else if (chaptersCommand->parsed()) {
             if (chaptersCommand->count("BOOK.pdf")) args.chapters.pdf = args.chaptersPdf;

@@ -21,12 +21,17 @@ bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) 
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
-// Whether `path` already holds the audio that `fingerprint` names, whole. Only the tag and a
-// digest of the bytes after it are looked at: nothing is decoded.
-bool unchanged(const std::string& path, const std::string& fingerprint) {
-    const std::optional<platform::TaggedMp3> stored = platform::readTaggedMp3(path);
+// Whether the file read as `stored` already holds the audio that `fingerprint` names, whole.
+// Only the tag and a digest of the bytes after it are looked at: nothing is decoded.
+bool unchanged(const std::optional<platform::TaggedMp3>& stored, const std::string& fingerprint) {
     return stored && stored->tag.source == fingerprint && !stored->audio.empty() &&
            stored->tag.audioDigest == platform::sha256Hex(stored->audio);
+}
+
+bool sameCover(const std::optional<platform::CoverImage>& a,
+               const std::optional<platform::CoverImage>& b) {
+    if (!a || !b) return !a && !b;
+    return a->format == b->format && a->bytes == b->bytes;
 }
 
 }  // namespace
@@ -81,8 +86,18 @@ void convertBookChapters(const BookConversion& conversion, platform::SpeechClien
             }
             const std::string path = audioFilePath(conversion.outputFolder, position);
             const std::string fingerprint = sourceFingerprint(voice, text);
-            if (!conversion.force && unchanged(path, fingerprint)) {
+            const std::optional<platform::TaggedMp3> stored = platform::readTaggedMp3(path);
+            if (!conversion.force && unchanged(stored, fingerprint)) {
                 rendered.outcome = static_cast<int>(ChapterOutcome::Kept);
+                if (conversion.keepCovers || sameCover(stored->tag.frontCover, conversion.cover))
+                    return rendered;
+                // Only the cover changed: the same audio behind a new tag.
+                platform::Mp3Tag tag = stored->tag;
+                tag.frontCover = conversion.cover;
+                auto file = std::make_unique<platform::AtomicFile>(path);
+                file->write(platform::renderMp3Tag(tag));
+                file->write(stored->audio);
+                rendered.file = std::move(file);
                 return rendered;
             }
             const auto request = speechClient.buildRequest(text, conversion.language);
@@ -100,6 +115,10 @@ void convertBookChapters(const BookConversion& conversion, platform::SpeechClien
             tag.trackCount = trackCount;
             tag.source = fingerprint;
             tag.audioDigest = platform::sha256Hex(audio.bytes());
+            if (!conversion.keepCovers)
+                tag.frontCover = conversion.cover;
+            else if (stored)
+                tag.frontCover = stored->tag.frontCover;
             file->write(platform::renderMp3Tag(tag));
             file->write(audio.bytes());
             rendered.file = std::move(file);

@@ -6,10 +6,12 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/cancellation.h"
+#include "platform/cover_image.h"
 #include "platform/speech/speech_client.h"
 
 namespace sorrelin {
@@ -24,13 +26,19 @@ struct BookConversion {
     bool force = false;
     std::string album;   // the tag's album
     std::string artist;  // the tag's artist; may be empty
+    // The front cover (APIC) of every file. With keepCovers, none was chosen: a file spoken
+    // again keeps the cover its earlier version had, and a kept file is left as it is.
+    // Otherwise every file gets `cover` (none when unset), and a kept file whose cover differs
+    // gets the new tag in front of its very audio, without being spoken again.
+    bool keepCovers = true;
+    std::optional<platform::CoverImage> cover;
     // Ends the conversion with Cancelled soon after it is requested.
     const platform::CancelToken* cancel = nullptr;
 };
 
 enum class ChapterOutcome {
     Spoken,     // spoken into its file now
-    Kept,       // its file already held this very audio, tag and all
+    Kept,       // its file already held this very audio (its cover may have been replaced)
     NoLetters,  // nothing to speak: no file
 };
 

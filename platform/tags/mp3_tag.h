@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/cover_image.h"
+
 namespace sorrelin::platform {
 
 // The user text frame (TXXX) naming what the audio was made from.
@@ -21,8 +23,9 @@ struct Mp3Tag {
     std::string artist;  // TPE1
     int track = 0;       // TRCK "track/trackCount"; left out when 0
     int trackCount = 0;
-    std::string source;       // TXXX SORRELIN_SOURCE
-    std::string audioDigest;  // TXXX SORRELIN_AUDIO
+    std::string source;                    // TXXX SORRELIN_SOURCE
+    std::string audioDigest;               // TXXX SORRELIN_AUDIO
+    std::optional<CoverImage> frontCover;  // APIC of the front-cover kind
 };
 
 // The tag as the bytes that go in front of the audio frames.

@@ -1,12 +1,11 @@
-// `sorrelin-cli bundle` end to end: a real offline conversion, its files tagged as a conversion
-// tags them, one M4B, checked with ffprobe as a listener's app would read it.
+// `sorrelin-cli bundle` end to end: a real offline conversion with its tags, one M4B, checked
+// with ffprobe as a listener's app would read it.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "tests/support/chapter_tagger.h"
 #include "tests/support/cli_world.h"
 #include "tests/support/mp3_probe.h"
 #include "tests/support/pdf_writer.h"
@@ -40,24 +39,15 @@ bool hasAttachedPicture(const nlohmann::json& probed) {
 
 class Bundle : public testing::Test {
 protected:
-    // Converts the book into `folder` (relative to the working folder) and tags each file as
-    // the conversion tags them: the chapter's first line as its title, the book as album.
+    // Converts the book into `folder` (relative to the working folder); the conversion tags
+    // each file: the chapter's first line as its title, the book as album, the PDF's first page
+    // as the front cover.
     void convertAndTag(const std::string& folder) {
         std::filesystem::create_directories(world.work() / folder);
-        const ProcessResult converted = world.run(
-            {"convert", "book.pdf", "--speech", "offline", "--pages", "1", "--out", folder});
+        const ProcessResult converted =
+            world.run({"convert", "book.pdf", "--speech", "offline", "--pages", "1", "--out",
+                       folder, "--title", "The Test Book", "--author", "Tess Author"});
         ASSERT_EQ(converted.exitCode, 0) << converted.err;
-        for (int position : kSpoken) {
-            const std::string& page = kBook[static_cast<std::size_t>(position - 1)];
-            ChapterTagging tagging;
-            tagging.title = page.substr(0, page.find('\n'));
-            tagging.album = "The Test Book";
-            tagging.artist = "Tess Author";
-            tagging.track = position;
-            tagging.trackCount = static_cast<int>(kBook.size());
-            tagChapterFile((world.work() / folder / (std::to_string(position) + ".mp3")).string(),
-                           tagging);
-        }
     }
 
     void SetUp() override { writePdf(world.inWork("book.pdf"), kBook); }
@@ -67,8 +57,8 @@ protected:
 
 TEST_F(Bundle, FfprobeListsEveryChapterWithItsTitleStartAndTheCover) {
     convertAndTag("out");
-    const ProcessResult result =
-        world.run({"bundle", "out", "--out", "book.m4b", "--pdf", "book.pdf"});
+    // The two commands of the README: the cover comes from the chapter files' tags.
+    const ProcessResult result = world.run({"bundle", "out", "--out", "book.m4b"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
     ASSERT_TRUE(
