@@ -1,11 +1,12 @@
 #include "platform/tags/chapter_tags.h"
 
-#include <taglib/attachedpictureframe.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/tstring.h>
 
 #include <charconv>
+
+#include "platform/tags/front_cover.h"
 
 namespace sorrelin::platform {
 
@@ -26,25 +27,6 @@ void readTrack(const std::string& track, ChapterTags& tags) {
     const std::string_view text(track);
     tags.track = positiveNumber(text.substr(0, slash));
     if (slash != std::string::npos) tags.trackCount = positiveNumber(text.substr(slash + 1));
-}
-
-std::optional<CoverImage> frontCoverOf(TagLib::ID3v2::Tag& tag) {
-    for (TagLib::ID3v2::Frame* frame : tag.frameList("APIC")) {
-        auto* picture = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(frame);
-        if (picture == nullptr ||
-            picture->type() != TagLib::ID3v2::AttachedPictureFrame::FrontCover)
-            continue;
-        const TagLib::ByteVector data = picture->picture();
-        CoverImage cover;
-        cover.bytes.assign(data.data(), data.size());
-        // A picture in a format players may not show counts as none.
-        const std::optional<CoverImage::Format> format = coverFormatOf(cover.bytes);
-        if (!format) continue;
-        cover.format = *format;
-        if (!pixelSizeOf(cover)) continue;
-        return cover;
-    }
-    return std::nullopt;
 }
 
 }  // namespace

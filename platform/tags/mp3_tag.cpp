@@ -1,6 +1,5 @@
 #include "platform/tags/mp3_tag.h"
 
-#include <taglib/attachedpictureframe.h>
 #include <taglib/id3v2frame.h>
 #include <taglib/id3v2header.h>
 #include <taglib/id3v2tag.h>
@@ -13,6 +12,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+
+#include "platform/tags/front_cover.h"
 
 namespace sorrelin::platform {
 
@@ -50,23 +51,6 @@ std::string userTextOf(TagLib::ID3v2::Tag& tag, const char* description) {
     const TagLib::StringList values = frame->fieldList();
     // The first field is the description itself.
     return values.size() < 2 ? std::string() : fromTag(values[1]);
-}
-
-std::optional<CoverImage> frontCoverOf(TagLib::ID3v2::Tag& tag) {
-    for (TagLib::ID3v2::Frame* frame : tag.frameList("APIC")) {
-        auto* picture = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(frame);
-        if (picture == nullptr ||
-            picture->type() != TagLib::ID3v2::AttachedPictureFrame::FrontCover)
-            continue;
-        const TagLib::ByteVector data = picture->picture();
-        CoverImage cover;
-        cover.bytes.assign(data.data(), data.size());
-        const std::optional<CoverImage::Format> format = coverFormatOf(cover.bytes);
-        if (!format) continue;
-        cover.format = *format;
-        return cover;
-    }
-    return std::nullopt;
 }
 
 // The length of a well-formed UTF-8 sequence at `at`, or 0.
@@ -125,15 +109,7 @@ std::string renderMp3Tag(const Mp3Tag& fields) {
                     (fields.trackCount > 0 ? "/" + std::to_string(fields.trackCount) : ""));
     addUserText(tag, kSourceFrame, fields.source);
     addUserText(tag, kAudioFrame, fields.audioDigest);
-    if (fields.frontCover) {
-        auto picture = std::make_unique<TagLib::ID3v2::AttachedPictureFrame>();
-        picture->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
-        picture->setMimeType(std::string(fields.frontCover->mimeType()));
-        picture->setPicture(
-            TagLib::ByteVector(fields.frontCover->bytes.data(),
-                               static_cast<unsigned int>(fields.frontCover->bytes.size())));
-        tag.addFrame(picture.release());
-    }
+    if (fields.frontCover) addFrontCover(tag, *fields.frontCover);
     const TagLib::ByteVector bytes = tag.render(TagLib::ID3v2::v4);
     return std::string(bytes.data(), bytes.size());
 }
