@@ -13,7 +13,8 @@
 
 namespace sorrelin::platform {
 
-// Mono AAC at this rate is clear for speech and keeps a ten-hour book near 220 MB.
+// The target of FFmpeg's AAC encoder: mono at this rate is clear for speech. The encoder
+// overshoots it by about a fifth on speech (a ten-hour book comes to about 260 MB).
 inline constexpr int kAudiobookBitRate = 48000;
 
 struct AudiobookChapter {
