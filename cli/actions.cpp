@@ -81,24 +81,11 @@ std::string numberRanges(const std::vector<std::size_t>& numbers) {
     return text;
 }
 
-std::string signalName(int signal) {
-    switch (signal) {
-        case SIGINT:
-            return "SIGINT";
-        case SIGTERM:
-            return "SIGTERM";
-        case SIGHUP:
-            return "SIGHUP";
-        default:
-            return "signal " + std::to_string(signal);
-    }
-}
-
 // The interruption's usual line, with what was done and how to go on.
 std::string interruptedMessage(int signal, const std::vector<std::size_t>& done, std::size_t chosen,
                                std::size_t total, bool force) {
-    std::string text =
-        "interrupted by " + signalName(signal) + "; no half-written file was left behind; ";
+    std::string text = "interrupted by " + std::string(platform::signalName(signal)) +
+                       "; no half-written file was left behind; ";
     if (done.empty())
         text += "no chapter was finished";
     else

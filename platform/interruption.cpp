@@ -55,19 +55,6 @@ struct Line {
 };
 std::array<Line, std::size(kSignals)> lines;
 
-const char* signalName(int signal) {
-    switch (signal) {
-        case SIGINT:
-            return "SIGINT";
-        case SIGTERM:
-            return "SIGTERM";
-        case SIGHUP:
-            return "SIGHUP";
-        default:
-            return "a signal";
-    }
-}
-
 int indexOf(int signal) {
     for (std::size_t i = 0; i < std::size(kSignals); ++i)
         if (kSignals[i] == signal) return static_cast<int>(i);
@@ -117,6 +104,19 @@ void copyPath(Slot& slot, const std::string& path) {
 }
 
 }  // namespace
+
+const char* signalName(int signal) {
+    switch (signal) {
+        case SIGINT:
+            return "SIGINT";
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGHUP:
+            return "SIGHUP";
+        default:
+            return "a signal";
+    }
+}
 
 void installInterruptionHandling(const std::string& program, InterruptionEnding ending) {
     endingKind = ending;

@@ -72,6 +72,10 @@ public:
 // The number of the signal that asked the program to stop, or 0 when none has.
 int interruptionRequested();
 
+// "SIGINT", "SIGTERM" or "SIGHUP", as the interruption's lines name them; "a signal" for any
+// other. Async-signal-safe.
+const char* signalName(int signal);
+
 // A descriptor that becomes readable once a signal has been recorded, for poll() beside the
 // operation's own descriptors; -1 before installInterruptionHandling().
 int interruptionWakeFd();
