@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/gui_sorrelin.h"
+#include "platform/console.h"
 #include "platform/desktop/catalogue.h"
 #include "platform/home_directory.h"
 #include "platform/interruption.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     using namespace sorrelin;
 
     std::setlocale(LC_ALL, "");
+    platform::attachParentConsole();
     // Interrupted, the program removes what it was writing and ends as the signal would: the
     // window goes away.
     platform::installInterruptionHandling("sorrelin", platform::InterruptionEnding::Signal);

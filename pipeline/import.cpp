@@ -1,7 +1,5 @@
 // PDF import: every page's text out of the PDF, then into the edit file in one piece.
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
@@ -17,6 +15,8 @@
 #include "pipeline/pipeline.h"
 #include "platform/atomic_file.h"
 #include "platform/errors.h"
+#include "platform/file_identity.h"
+#include "platform/file_names.h"
 #include "platform/pdf/pdf_document.h"
 #include "platform/usable_cores.h"
 
@@ -53,7 +53,8 @@ unsigned defaultImportWorkers(const std::string& fileName) {
     constexpr std::uintmax_t kMemoryPerFileByte = 4;
     unsigned workers = std::min(platform::usableCores(), kDefaultImportWorkers);
     std::error_code unknownSize;  // the import itself then reports what is wrong with the file
-    const std::uintmax_t size = std::filesystem::file_size(fileName, unknownSize);
+    const std::uintmax_t size =
+        std::filesystem::file_size(platform::pathFromUtf8(fileName), unknownSize);
     if (!unknownSize && size > 0) {
         const std::uintmax_t affordable = kMemoryBudget / (kMemoryPerFileByte * size);
         workers = static_cast<unsigned>(std::clamp<std::uintmax_t>(affordable, 1, workers));
@@ -66,9 +67,10 @@ namespace {
 // The bytes of the earlier edit file, or nothing when there is none to keep. One that exists
 // but cannot be read is an error: it might hold the user's edits.
 std::optional<std::string> earlierEditFile(const std::string& editFile) {
-    struct stat info {};
-    if (::stat(editFile.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    std::ifstream in(editFile, std::ios::binary);
+    const std::filesystem::path path = platform::pathFromUtf8(editFile);
+    std::error_code missing;
+    if (!std::filesystem::is_regular_file(path, missing)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
     std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (!in.good() && !in.eof())
         throw IoError("Cannot read the earlier edit file \"" + editFile + "\" to keep it as \"" +
@@ -102,10 +104,10 @@ std::vector<std::string> openPDF(const std::string& fileName, unsigned workers) 
 }
 
 void checkEditFileIsNotTheDocument(const std::string& pdf, const std::string& editFile) {
-    struct stat document {
-    }, edit{};
-    if (::stat(pdf.c_str(), &document) != 0 || ::stat(editFile.c_str(), &edit) != 0) return;
-    if (document.st_dev == edit.st_dev && document.st_ino == edit.st_ino)
+    const std::optional<platform::FileIdentity> document = platform::fileIdentity(pdf);
+    const std::optional<platform::FileIdentity> edit = platform::fileIdentity(editFile);
+    if (!document || !edit) return;
+    if (document->device == edit->device && document->file == edit->file)
         throw InvalidInput("The edit file \"" + editFile + "\" is the PDF \"" + pdf +
                            "\" itself, which the import would overwrite with text. Choose "
                            "another edit file (--edit-file PATH); the PDF is untouched.");

@@ -4,8 +4,6 @@
 
 #include "pipeline/page_extraction.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -15,6 +13,7 @@
 #include <thread>
 
 #include "platform/errors.h"
+#include "platform/file_identity.h"
 #include "platform/pdf/pdf_document.h"
 
 namespace sorrelin {
@@ -25,26 +24,6 @@ namespace {
 // is read by fewer workers than a large one.
 constexpr int kPagesPerExtraWorker = 8;
 
-struct FileIdentity {
-    dev_t device;
-    ino_t inode;
-    off_t size;
-    timespec modified;
-
-    bool operator==(const FileIdentity& other) const {
-        return device == other.device && inode == other.inode && size == other.size &&
-               modified.tv_sec == other.modified.tv_sec &&
-               modified.tv_nsec == other.modified.tv_nsec;
-    }
-};
-
-// Empty when the file cannot be looked at; opening it then says why.
-std::optional<FileIdentity> identityOf(const std::string& fileName) {
-    struct stat status {};
-    if (::stat(fileName.c_str(), &status) != 0) return std::nullopt;
-    return FileIdentity{status.st_dev, status.st_ino, status.st_size, status.st_mtim};
-}
-
 IoError changedWhileImporting(const std::string& fileName) {
     return IoError("\"" + fileName +
                    "\" changed while it was being imported. Import it again once it is saved.");
@@ -52,8 +31,9 @@ IoError changedWhileImporting(const std::string& fileName) {
 
 // Each worker reopens the file by name, and poppler reads it lazily; a file saved over or
 // replaced meanwhile would give pages of two different documents.
-void checkUnchanged(const std::string& fileName, const std::optional<FileIdentity>& before) {
-    const std::optional<FileIdentity> after = identityOf(fileName);
+void checkUnchanged(const std::string& fileName,
+                    const std::optional<platform::FileIdentity>& before) {
+    const std::optional<platform::FileIdentity> after = platform::fileIdentity(fileName);
     if (!before || !after || !(*after == *before)) throw changedWhileImporting(fileName);
 }
 
@@ -130,7 +110,7 @@ std::vector<std::string> extractPages(const std::string& fileName, unsigned work
 
 std::vector<std::string> extractPages(const std::string& fileName, unsigned workers,
                                       const PageRange& range) {
-    const std::optional<FileIdentity> before = identityOf(fileName);
+    const std::optional<platform::FileIdentity> before = platform::fileIdentity(fileName);
     // The first document is opened here, so a file that is missing, no PDF or locked is
     // reported before any thread starts; the others open in their own workers, in parallel.
     const std::unique_ptr<platform::PdfDocument> first = platform::PdfDocument::open(fileName);

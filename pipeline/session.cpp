@@ -2,10 +2,12 @@
 
 #include <filesystem>
 
+#include "platform/file_names.h"
+
 namespace sorrelin {
 
 std::string defaultOutputFolder(const std::string& homeDirectory) {
-    return (std::filesystem::path(homeDirectory) / "Downloads").string();
+    return platform::utf8FromPath(platform::pathFromUtf8(homeDirectory) / "Downloads");
 }
 
 std::string selectedLine(const std::string& pdf) { return pdf + " selected."; }

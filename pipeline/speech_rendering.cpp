@@ -10,12 +10,13 @@
 #include "pipeline/letters.h"
 #include "pipeline/ordered_rendering.h"
 #include "pipeline/pipeline.h"
+#include "platform/file_names.h"
 
 namespace sorrelin {
 
 std::string audioFilePath(const std::string& outputFileLocation, std::size_t position) {
-    return (std::filesystem::path(outputFileLocation) / (std::to_string(position + 1) + ".mp3"))
-        .string();
+    return platform::utf8FromPath(platform::pathFromUtf8(outputFileLocation) /
+                                  (std::to_string(position + 1) + ".mp3"));
 }
 
 void audioConvert(const std::vector<std::string>& arrayOfStrings,

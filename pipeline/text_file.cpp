@@ -8,6 +8,7 @@
 #include "pipeline/pipeline.h"
 #include "pipeline/utf8.h"
 #include "platform/errors.h"
+#include "platform/file_names.h"
 
 namespace sorrelin {
 
@@ -15,7 +16,7 @@ namespace {
 
 std::string readWhole(const std::string& fileName) {
     if (fileName.empty()) throw IoError("Cannot read the text file: no file name was given.");
-    std::FILE* file = std::fopen(fileName.c_str(), "rb");
+    std::FILE* file = platform::openFile(fileName, "rb");
     if (file == nullptr) {
         const int error = errno;
         throw IoError("Cannot read \"" + fileName + "\": " + std::strerror(error) +

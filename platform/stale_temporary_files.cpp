@@ -9,20 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
-
 namespace sorrelin::platform {
 
 namespace {
-
-constexpr std::string_view kSuffix = ".tmp";
-
-bool isTag(std::string_view tag) {
-    return tag.size() == kTemporaryTagLength && std::all_of(tag.begin(), tag.end(), [](char c) {
-               return std::isalnum(static_cast<unsigned char>(c)) != 0;
-           });
-}
 
 int openForLocking(const std::string& path) {
     // No link is followed and no device or FIFO waits for a peer: only a regular file can be
@@ -52,24 +41,6 @@ void removeIfStale(const std::string& path) {
 }
 
 }  // namespace
-
-std::string temporaryNameFor(std::string_view name, std::string_view tag) {
-    std::string result;
-    result.reserve(name.size() + tag.size() + kSuffix.size() + 2);
-    result += '.';
-    result += name;
-    result += '.';
-    result += tag;
-    result += kSuffix;
-    return result;
-}
-
-bool isTemporaryNameFor(std::string_view entry, std::string_view name) {
-    if (entry.size() != name.size() + kTemporaryTagLength + kSuffix.size() + 2) return false;
-    if (entry[0] != '.' || entry.substr(1, name.size()) != name) return false;
-    if (entry[1 + name.size()] != '.' || !entry.ends_with(kSuffix)) return false;
-    return isTag(entry.substr(name.size() + 2, kTemporaryTagLength));
-}
 
 void removeStaleTemporaryFiles(const std::string& folder, std::string_view name) {
     DIR* directory = ::opendir(folder.empty() ? "." : folder.c_str());

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/errors.h"
+#include "platform/file_names.h"
 
 namespace sorrelin::platform {
 
@@ -38,7 +39,7 @@ void silencePoppler() {
 
 void checkLooksLikePdf(const std::string& fileName) {
     if (fileName.empty()) throw IoError("Cannot open the PDF: no file name was given.");
-    std::FILE* file = std::fopen(fileName.c_str(), "rb");
+    std::FILE* file = openFile(fileName, "rb");
     if (file == nullptr) {
         const int error = errno;
         throw IoError("Cannot open " + inQuotes(fileName) + ": " + std::strerror(error) +

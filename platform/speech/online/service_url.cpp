@@ -1,6 +1,10 @@
 #include "platform/speech/online/service_url.h"
 
+#ifdef _WIN32
+#include <ws2tcpip.h>  // inet_pton and the address types, in Winsock
+#else
 #include <arpa/inet.h>
+#endif
 #include <curl/curl.h>
 
 #include <algorithm>

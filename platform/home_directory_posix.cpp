@@ -1,11 +1,11 @@
-#include "platform/home_directory.h"
-
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
+
+#include "platform/home_directory.h"
 
 namespace sorrelin::platform {
 

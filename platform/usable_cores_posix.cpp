@@ -1,8 +1,8 @@
-#include "platform/usable_cores.h"
-
 #include <sched.h>
 
 #include <thread>
+
+#include "platform/usable_cores.h"
 
 namespace sorrelin::platform {
 
