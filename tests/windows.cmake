@@ -1,0 +1,31 @@
+# The tests of the Windows build, run under Wine by scripts/windows: those whose support code
+# and fixtures exist for Windows. Left out, and why:
+# - every test that draws its PDFs with cairo (tests/support/pdf_writer.cpp): cairo is not among
+#   the Windows libraries (pipeline/import, cli/chapters, cli/convert, stress/long_import, and
+#   the window tests that import);
+# - every test that starts sorrelin-cli as a child process (tests/support/run_process.cpp uses
+#   posix_spawn and a pseudo-terminal): cli/usage, and cli/* above;
+# - the tests that change POSIX-only process state (tests/support/process_state.h: a file size
+#   limit standing for a full disk, setenv) or measure it (/proc, getrusage):
+#   platform/atomic_file, platform/speech/offline/offline_speech, platform/speech/online/
+#   online_speech, platform/speech/speech_engines, stress/many_chapters;
+# - the window tests (tests/support/gui/ drives the GTK window on an X display);
+# - the tests of the online client against the local speech service
+#   (tests/support/translate_server.cpp also serves HTTPS, through OpenSSL, which is not among
+#   the Windows libraries): platform/speech/online/batchexecute and those above;
+# - layers.CliLinksNoWindowToolkit reads `ldd`; the Windows programs are static.
+set(SORRELIN_WINDOWS_TESTS
+  platform/speech/online/mp3_join_test
+  platform/speech/online/online_settings_test
+  platform/speech/online/text_parts_test
+  platform/speech/offline/mp3_encoder_test
+  pipeline/audio_convert_test
+  pipeline/chapters_test
+  pipeline/text_file_test)
+# What those tests' support needs of tests/support/.
+set(SORRELIN_WINDOWS_TEST_SUPPORT
+  support/expect_error.cpp
+  support/mp3_maker.cpp
+  support/mp3_probe.cpp
+  support/recording_speech_client.cpp
+  support/scratch_dir.cpp)
