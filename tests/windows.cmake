@@ -15,6 +15,8 @@
 #   the Windows libraries): platform/speech/online/batchexecute and those above;
 # - layers.CliLinksNoWindowToolkit reads `ldd`; the Windows programs are static.
 set(SORRELIN_WINDOWS_TESTS
+  platform/file_names_test
+  platform/home_directory_test
   platform/speech/online/mp3_join_test
   platform/speech/online/online_settings_test
   platform/speech/online/text_parts_test
