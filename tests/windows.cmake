@@ -1,8 +1,9 @@
 # The tests of the Windows build, run under Wine by scripts/windows: those whose support code
 # and fixtures exist for Windows. Left out, and why:
 # - every test that draws its PDFs with cairo (tests/support/pdf_writer.cpp): cairo is not among
-#   the Windows libraries (pipeline/import, cli/chapters, cli/convert, stress/long_import, and
-#   the window tests that import);
+#   the Windows libraries (pipeline/import, pipeline/page_cleaning, platform/pdf/pdf_outline,
+#   cli/chapters, cli/convert, cli/tailored_import, stress/long_import, and the window tests
+#   that import);
 # - every test that starts sorrelin-cli as a child process (tests/support/run_process.cpp uses
 #   posix_spawn and a pseudo-terminal): cli/usage, and cli/* above;
 # - the tests that change POSIX-only process state (tests/support/process_state.h: a file size
@@ -23,6 +24,8 @@ set(SORRELIN_WINDOWS_TESTS
   platform/speech/offline/mp3_encoder_test
   pipeline/audio_convert_test
   pipeline/chapters_test
+  pipeline/hyphen_joining_test
+  pipeline/page_numbers_test
   pipeline/text_file_test)
 # What those tests' support needs of tests/support/.
 set(SORRELIN_WINDOWS_TEST_SUPPORT
