@@ -10,7 +10,10 @@
 #   limit standing for a full disk, setenv) or measure it (/proc, getrusage):
 #   platform/atomic_file, platform/speech/offline/offline_speech, platform/speech/online/
 #   online_speech, platform/speech/speech_engines, stress/many_chapters;
-# - the window tests (tests/support/gui/ drives the GTK window on an X display);
+# - the window tests (tests/support/gui/ drives the GTK window on an X display), and those of
+#   the window program without a display or ended by a signal (app/*);
+# - the tests of interruption by POSIX signals (platform/interruption, cli/interruption) and
+#   the other tests that start sorrelin-cli (cli/edit_file, cli/home_folder);
 # - the tests of the online client against the local speech service
 #   (tests/support/translate_server.cpp also serves HTTPS, through OpenSSL, which is not among
 #   the Windows libraries): platform/speech/online/batchexecute and those above;
