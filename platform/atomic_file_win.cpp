@@ -202,8 +202,10 @@ void AtomicFile::commit() {
     std::FILE* file = file_;
     file_ = nullptr;
     if (std::fclose(file) != 0) throw fail(errno);
-    const std::wstring from = wideFromUtf8(temporary_);
-    const std::wstring to = wideFromUtf8(resolved_);
+    // Whole paths: ReplaceFileW finds the folder of each from its own path.
+    std::error_code unknown;
+    const std::wstring from = fs::absolute(pathFromUtf8(temporary_), unknown).native();
+    const std::wstring to = fs::absolute(pathFromUtf8(resolved_), unknown).native();
     const bool replacing = GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES;
     const bool done = replacing
                           ? ReplaceFileW(to.c_str(), from.c_str(), nullptr,
