@@ -206,7 +206,8 @@ void AtomicFile::commit() {
     std::error_code unknown;
     const std::wstring from = fs::absolute(pathFromUtf8(temporary_), unknown).native();
     const std::wstring to = fs::absolute(pathFromUtf8(resolved_), unknown).native();
-    const bool replacing = GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const DWORD attributes = GetFileAttributesW(to.c_str());
+    const bool replacing = attributes != INVALID_FILE_ATTRIBUTES;
     const bool done = replacing
                           ? ReplaceFileW(to.c_str(), from.c_str(), nullptr,
                                          REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
@@ -219,6 +220,12 @@ void AtomicFile::commit() {
                       ". Check that it is a file you may write and that no other program holds "
                       "it open; it is unchanged.");
     }
+    // ReplaceFileW keeps them on Windows itself, but not every implementation of it does
+    // (Wine's does not): the ones the user sets are put back in any case.
+    constexpr DWORD kUserAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                      FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if (replacing && (attributes & kUserAttributes) != 0)
+        SetFileAttributesW(to.c_str(), attributes & kUserAttributes);
     temporary_.clear();
     guard_.reset();
 }

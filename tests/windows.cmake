@@ -19,6 +19,7 @@
 #   the Windows libraries): platform/speech/online/batchexecute and those above;
 # - layers.CliLinksNoWindowToolkit reads `ldd`; the Windows programs are static.
 set(SORRELIN_WINDOWS_TESTS
+  platform/atomic_file_win_test
   platform/file_names_test
   platform/home_directory_test
   platform/speech/online/mp3_join_test
