@@ -14,16 +14,19 @@
 #   the window program without a display or ended by a signal (app/*);
 # - the tests of interruption by POSIX signals (platform/interruption, cli/interruption) and
 #   the other tests that start sorrelin-cli (cli/edit_file, cli/home_folder);
-# - the tests of the online client against the local speech service
-#   (tests/support/translate_server.cpp also serves HTTPS, through OpenSSL, which is not among
-#   the Windows libraries): platform/speech/online/batchexecute and those above;
+# - one case that needs the local speech service's HTTPS side (OpenSSL is not among the Windows
+#   libraries), and the cases that speak with the offline voice when espeak-ng is missing:
+#   scripts/windows leaves those out by name;
 # - layers.CliLinksNoWindowToolkit reads `ldd`; the Windows programs are static.
 set(SORRELIN_WINDOWS_TESTS
   platform/atomic_file_win_test
   platform/file_names_test
   platform/home_directory_test
+  platform/speech/speech_engines_test
+  platform/speech/online/batchexecute_test
   platform/speech/online/mp3_join_test
   platform/speech/online/online_settings_test
+  platform/speech/online/online_speech_test
   platform/speech/online/text_parts_test
   platform/speech/offline/mp3_encoder_test
   pipeline/audio_convert_test
@@ -36,5 +39,7 @@ set(SORRELIN_WINDOWS_TEST_SUPPORT
   support/expect_error.cpp
   support/mp3_maker.cpp
   support/mp3_probe.cpp
+  support/process_state.cpp
   support/recording_speech_client.cpp
-  support/scratch_dir.cpp)
+  support/scratch_dir.cpp
+  support/translate_server.cpp)

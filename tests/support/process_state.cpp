@@ -9,10 +9,14 @@ namespace sorrelin::test {
 namespace {
 
 void setOrRemove(const char* name, const std::optional<std::string>& value) {
+#ifdef _WIN32
+    _putenv_s(name, value ? value->c_str() : "");  // an empty value removes it
+#else
     if (value)
         setenv(name, value->c_str(), 1);
     else
         unsetenv(name);
+#endif
 }
 
 }  // namespace
@@ -25,6 +29,7 @@ ScopedEnvironment::ScopedEnvironment(const char* name, std::optional<std::string
 
 ScopedEnvironment::~ScopedEnvironment() { setOrRemove(name_, old_); }
 
+#ifndef _WIN32
 FileSizeLimit::FileSizeLimit(rlim_t bytes) {
     // Without this the kernel's SIGXFSZ would end the test instead of failing the write.
     previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
@@ -38,5 +43,6 @@ FileSizeLimit::~FileSizeLimit() {
     ::setrlimit(RLIMIT_FSIZE, &previous_);
     std::signal(SIGXFSZ, previousHandler_);
 }
+#endif
 
 }  // namespace sorrelin::test

@@ -2,7 +2,9 @@
 // Changes to the test process's own state that last for one test: an environment variable, a
 // limit on file sizes.
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <optional>
 #include <string>
@@ -22,6 +24,7 @@ private:
     std::optional<std::string> old_;
 };
 
+#ifndef _WIN32  // Windows has no limit on file sizes to stand for a full disk
 // Files may grow to `bytes` only while this lives: writing beyond fails with EFBIG, which
 // stands for a full disk and works for root too, unlike a read-only folder.
 class FileSizeLimit {
@@ -35,5 +38,6 @@ private:
     rlimit previous_{};
     void (*previousHandler_)(int) = nullptr;
 };
+#endif
 
 }  // namespace sorrelin::test

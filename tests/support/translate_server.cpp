@@ -67,8 +67,13 @@ std::string encodeBase64(std::string_view bytes) {
 
 namespace {
 
-// A key and a self-signed certificate for 127.0.0.1, made by the openssl tool.
+// A key and a self-signed certificate for 127.0.0.1, made by the openssl tool. Where
+// cpp-httplib has no TLS (the Windows build has no OpenSSL), there is no HTTPS server.
 std::unique_ptr<httplib::Server> selfSignedServer(const ScratchDir& folder) {
+#ifndef CPPHTTPLIB_OPENSSL_SUPPORT
+    (void)folder;
+    throw std::runtime_error("this build of the test service has no HTTPS (no OpenSSL)");
+#else
     const std::string key = folder.file("key.pem");
     const std::string certificate = folder.file("certificate.pem");
     const std::string command =
@@ -80,6 +85,7 @@ std::unique_ptr<httplib::Server> selfSignedServer(const ScratchDir& folder) {
     auto server = std::make_unique<httplib::SSLServer>(certificate.c_str(), key.c_str());
     if (!server->is_valid()) throw std::runtime_error("the test HTTPS server cannot start");
     return server;
+#endif
 }
 
 }  // namespace
