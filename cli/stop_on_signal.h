@@ -4,6 +4,8 @@
 // worker processes and online requests, removes its temporary files, keeps every finished
 // chapter and says which are done. A second signal still ends the process at once.
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "platform/cancellation.h"
@@ -21,7 +23,14 @@ public:
 
 private:
     platform::DeferredInterruption deferred_;
+#ifdef _WIN32
+    // No descriptor to wait on (stop_on_signal_win.cpp): the watcher looks, and is woken to end.
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+#else
     int done_[2] = {-1, -1};  // a pipe that ends the watcher
+#endif
     std::thread watcher_;
 };
 

@@ -68,11 +68,11 @@ std::string encodeBase64(std::string_view bytes) {
 namespace {
 
 // A key and a self-signed certificate for 127.0.0.1, made by the openssl tool. Where
-// cpp-httplib has no TLS (the Windows build has no OpenSSL), there is no HTTPS server.
+// cpp-httplib has no TLS (the Windows build has OpenSSL's libcrypto only), there is none.
 std::unique_ptr<httplib::Server> selfSignedServer(const ScratchDir& folder) {
 #ifndef CPPHTTPLIB_OPENSSL_SUPPORT
     (void)folder;
-    throw std::runtime_error("this build of the test service has no HTTPS (no OpenSSL)");
+    throw std::runtime_error("this build of the test service has no HTTPS (no OpenSSL TLS)");
 #else
     const std::string key = folder.file("key.pem");
     const std::string certificate = folder.file("certificate.pem");
