@@ -15,8 +15,11 @@ def write_pdf(path, pages):
                b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
                b"/Encoding /WinAnsiEncoding >>"]
     kids = []
-    for text in pages:
-        stream = b"BT /F1 14 Tf 72 720 Td 18 TL"
+    for number, text in enumerate(pages):
+        # The first page also has a picture (a filled square), so that a cover made of it is
+        # not blank even where no font for the text is installed.
+        stream = b"0.2 0.4 0.8 rg 72 400 200 200 re f " if number == 0 else b""
+        stream += b"BT /F1 14 Tf 72 720 Td 18 TL"
         for line in text.split("\n"):
             stream += b" (" + escape(line) + b") Tj T*"
         stream += b" ET"
