@@ -7,6 +7,7 @@
 
 #include "platform/audiobook/m4b_writer.h"
 #include "platform/errors.h"
+#include "platform/file_names.h"
 #include "platform/pdf/cover_renderer.h"
 #include "platform/tags/chapter_tags.h"
 
@@ -84,7 +85,8 @@ std::optional<platform::CoverImage> chooseCover(const BundleOptions& options,
 void checkNotAChapter(const std::string& outputFile, const std::vector<ChapterFile>& files) {
     std::error_code error;
     for (const ChapterFile& file : files)
-        if (fs::equivalent(outputFile, file.path, error))
+        if (fs::equivalent(platform::pathFromUtf8(outputFile), platform::pathFromUtf8(file.path),
+                           error))
             throw InvalidInput("The audiobook " + inQuotes(outputFile) +
                                " would replace the chapter file " + inQuotes(file.path) +
                                ". Choose another name, such as book.m4b.");
@@ -94,14 +96,15 @@ void checkNotAChapter(const std::string& outputFile, const std::vector<ChapterFi
 
 std::vector<ChapterFile> chapterFilesIn(const std::string& folder) {
     std::error_code error;
-    fs::directory_iterator entries(folder, error);
+    fs::directory_iterator entries(platform::pathFromUtf8(folder), error);
     if (error)
         throw IoError("Cannot list the folder " + inQuotes(folder) + ": " + error.message() +
                       ". Give the folder the chapter MP3s were written to.");
     std::vector<ChapterFile> files;
     for (const fs::directory_entry& entry : entries) {
-        const std::optional<int> position = chapterPositionOf(entry.path().filename().string());
-        if (position) files.push_back({*position, entry.path().string()});
+        const std::optional<int> position =
+            chapterPositionOf(platform::utf8FromPath(entry.path().filename()));
+        if (position) files.push_back({*position, platform::utf8FromPath(entry.path())});
     }
     std::sort(files.begin(), files.end(),
               [](const ChapterFile& a, const ChapterFile& b) { return a.position < b.position; });
@@ -124,7 +127,8 @@ BundledBook bundleAudiobook(const std::string& folder, const std::string& output
 
     platform::AudiobookTags tags;
     tags.title = options.title ? *options.title : firstTag(chapters, &platform::ChapterTags::album);
-    if (tags.title.empty()) tags.title = fs::path(outputFile).stem().string();
+    if (tags.title.empty())
+        tags.title = platform::utf8FromPath(platform::pathFromUtf8(outputFile).stem());
     tags.author =
         options.author ? *options.author : firstTag(chapters, &platform::ChapterTags::artist);
     tags.year = options.year ? *options.year : firstTag(chapters, &platform::ChapterTags::year);

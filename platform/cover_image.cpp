@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "platform/errors.h"
+#include "platform/file_names.h"
 
 namespace sorrelin::platform {
 
@@ -80,10 +81,10 @@ std::optional<CoverImage::Format> coverFormatOf(std::string_view bytes) {
 
 CoverImage readCoverImage(const std::string& path) {
     std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored))
+    if (std::filesystem::is_directory(pathFromUtf8(path), ignored))
         throw IoError("Cannot read the cover image " + inQuotes(path) +
                       ": it is a folder. Give the picture file itself.");
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(pathFromUtf8(path), std::ios::binary);
     if (!file) {
         const int error = errno;
         throw IoError("Cannot read the cover image " + inQuotes(path) + ": " +

@@ -16,6 +16,7 @@ extern "C" {
 
 #include "platform/audiobook/ffmpeg_error.h"
 #include "platform/errors.h"
+#include "platform/file_names.h"
 
 namespace sorrelin::platform {
 
@@ -129,7 +130,7 @@ private:
 ChapterDecoder::ChapterDecoder(std::string path) : path_(std::move(path)) {
     silenceFfmpeg();
     std::error_code error;
-    const auto status = std::filesystem::status(path_, error);
+    const auto status = std::filesystem::status(pathFromUtf8(path_), error);
     if (!std::filesystem::exists(status))
         throw IoError("The chapter file " + inQuotes(path_) +
                       " is missing. Speak that chapter again (sorrelin-cli convert), or bundle "

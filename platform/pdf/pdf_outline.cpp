@@ -10,6 +10,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include "platform/errors.h"
+#include "platform/file_names.h"
 
 namespace sorrelin::platform {
 
@@ -49,7 +50,7 @@ void collect(std::vector<QPDFOutlineObjectHelper> items, int level, int deepestL
 
 std::vector<OutlineEntry> readOutline(const std::string& fileName, int deepestLevel) {
     // qpdf's own message for a missing file names the path but reads like an internal fault.
-    if (!std::ifstream(fileName, std::ios::binary)) {
+    if (!std::ifstream(pathFromUtf8(fileName), std::ios::binary)) {
         const int error = errno;
         throw IoError("Cannot open \"" + fileName +
                       "\" to read its outline: " + std::strerror(error) + ".");

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <memory>
 
+#include "platform/file_names.h"
 #include "platform/tags/front_cover.h"
 
 namespace sorrelin::platform {
@@ -117,8 +118,8 @@ std::string renderMp3Tag(const Mp3Tag& fields) {
 std::optional<TaggedMp3> readTaggedMp3(const std::string& path) {
     // A folder of that name, a device or a pipe holds no tag to read.
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
+    if (!std::filesystem::is_regular_file(pathFromUtf8(path), error)) return std::nullopt;
+    std::ifstream in(pathFromUtf8(path), std::ios::binary);
     if (!in) return std::nullopt;
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad() || bytes.size() < 10 || bytes.compare(0, 3, "ID3") != 0) return std::nullopt;
