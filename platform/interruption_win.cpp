@@ -42,6 +42,7 @@ std::atomic<int> requested{0};
 std::atomic<bool> ending{false};
 std::string programName = "sorrelin";
 
+// What the user did, for the line that says why the program ended.
 const char* eventName(int signal) { return signal == SIGINT ? "Ctrl-C" : "a request to close"; }
 
 void removeTemporaryFiles() {
@@ -68,6 +69,18 @@ std::wstring absoluteWide(const std::string& path) {
 }
 
 }  // namespace
+
+// The console events stand for these two; Windows has no SIGHUP.
+const char* signalName(int signal) {
+    switch (signal) {
+        case SIGINT:
+            return "SIGINT";
+        case SIGTERM:
+            return "SIGTERM";
+        default:
+            return "a signal";
+    }
+}
 
 // Windows has no default action of a signal to end with: both endings exit with the status a
 // shell shows for the signal.
