@@ -42,26 +42,6 @@ for tool in pdftotext pdfinfo apt-get dpkg-deb awk; do
     command -v "$tool" > /dev/null || { echo "$0: $tool is not installed (scripts/deps)" >&2; exit 1; }
 done
 
-cache=${XDG_CACHE_HOME:-$HOME/.cache}/sorrelin-bench
-fetch() {  # PACKAGE: unpacks it into $cache/PACKAGE once; a folder appears only when complete
-    local package=$1 incoming debs
-    [[ -d "$cache/$package" ]] && return
-    mkdir -p "$cache"
-    incoming=$(mktemp -d "$cache/.incoming.XXXXXX")
-    echo "downloading $package into $cache" >&2
-    if ! (cd "$incoming" && apt-get download -q "$package" > /dev/null); then
-        rm -rf "$incoming"
-        echo "$0: apt-get download $package failed; has 'apt-get update' been run?" >&2
-        exit 1
-    fi
-    debs=("$incoming"/*.deb)
-    mkdir "$incoming/root"
-    dpkg-deb -x "${debs[0]}" "$incoming/root"
-    dpkg-deb -f "${debs[0]}" Version > "$incoming/root/.version"
-    mv "$incoming/root" "$cache/$package"
-    rm -rf "$incoming"
-}
-
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -79,12 +59,12 @@ failed=0
 for book in "${books[@]}"; do
     package=${book%%:*}
     path=${book#*:}
-    fetch "$package"
-    pdf=$cache/$package/$path
+    unpacked=$("$(dirname "$(realpath "$0")")/helpers/debian_package.sh" "$package")
+    pdf=$unpacked/$path
     [[ -f "$pdf" ]] || { echo "$0: $package holds no $path" >&2; exit 1; }
     pages=$(pdfinfo "$pdf" | awk '$1 == "Pages:" { print $2 }')
     echo
-    echo "== $path from $package $(cat "$cache/$package/.version"), $pages pages"
+    echo "== $path from $package $(cat "$unpacked/.version"), $pages pages"
 
     pdftotext "$pdf" "$work/peer.txt"
     "$cli" import --quiet "$pdf" --edit-file "$work/raw.txt"

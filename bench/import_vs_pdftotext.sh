@@ -33,26 +33,8 @@ for tool in pdftotext pdfinfo apt-get dpkg-deb nproc cmp awk; do
 done
 [[ -x /usr/bin/time ]] || { echo "$0: /usr/bin/time is not installed (package time)" >&2; exit 1; }
 
-# The book, downloaded and unpacked once; a folder appears only when it is complete, so an
-# interrupted download is simply made again.
-cache=${XDG_CACHE_HOME:-$HOME/.cache}/sorrelin-bench
-unpacked=$cache/$package
-if [[ ! -d "$unpacked" ]]; then
-    mkdir -p "$cache"
-    incoming=$(mktemp -d "$cache/.incoming.XXXXXX")
-    echo "downloading $package into $cache" >&2
-    if ! (cd "$incoming" && apt-get download -q "$package" > /dev/null); then
-        rm -rf "$incoming"
-        echo "$0: apt-get download $package failed; has 'apt-get update' been run?" >&2
-        exit 1
-    fi
-    debs=("$incoming"/*.deb)
-    mkdir "$incoming/root"
-    dpkg-deb -x "${debs[0]}" "$incoming/root"
-    dpkg-deb -f "${debs[0]}" Version > "$incoming/root/.version"
-    mv "$incoming/root" "$unpacked"
-    rm -rf "$incoming"
-fi
+# The book, downloaded and unpacked once.
+unpacked=$("$(dirname "$(realpath "$0")")/helpers/debian_package.sh" "$package")
 book=$unpacked/$book_path
 [[ -f "$book" ]] || { echo "$0: $package holds no $book_path" >&2; exit 1; }
 pages=$(pdfinfo "$book" | awk '$1 == "Pages:" { print $2 }')
