@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "platform/errors.h"
+#include "platform/interruption_table.h"
 
 namespace sorrelin::platform {
 
@@ -22,25 +23,11 @@ namespace {
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// A slot goes Free -> Claimed (its path being written, which the handler leaves alone) ->
-// Armed (the handler removes the file) -> Free again when the guard is done with it. The
-// handler takes an armed slot to Removing before reading its path, so the path cannot change
-// under it; a slot in Removing is never reused, since the process is about to end.
-enum SlotState : int { Free, Claimed, Armed, Removing };
-
-constexpr std::size_t kSlots = 256;
 constexpr std::size_t kPathBytes = 4096;
+using PathBuffer = std::array<char, kPathBytes>;
 
-struct Slot {
-    std::atomic<int> state{Free};
-    char path[kPathBytes];
-};
-static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs lock-free atomics");
-
-std::array<Slot, kSlots> slots;
-
-constexpr std::size_t kHooks = 4;
-std::array<std::atomic<void (*)(int)>, kHooks> hooks{};
+interruption::TemporaryFileTable<PathBuffer> temporaryFiles;
+interruption::Hooks hooks;
 
 std::atomic<int> deferrals{0};
 std::atomic<int> requested{0};
@@ -62,10 +49,7 @@ int indexOf(int signal) {
 }
 
 void removeTemporaryFiles() {
-    for (Slot& slot : slots) {
-        int armed = Armed;
-        if (slot.state.compare_exchange_strong(armed, Removing)) ::unlink(slot.path);
-    }
+    temporaryFiles.removeAll([](const PathBuffer& path) { ::unlink(path.data()); });
 }
 
 void writeLine(int signal) {
@@ -93,14 +77,14 @@ void onSignal(int signal) {
     endAsInterrupted(signal);
 }
 
-void copyPath(Slot& slot, const std::string& path) {
+void copyPath(PathBuffer& buffer, const std::string& path) {
     std::error_code error;
     std::filesystem::path absolute = std::filesystem::absolute(path, error);
     const std::string full = error ? path : absolute.string();
     if (full.size() >= kPathBytes)
         throw IoError("Cannot write \"" + path + "\": its path is longer than " +
                       std::to_string(kPathBytes - 1) + " bytes.");
-    std::memcpy(slot.path, full.c_str(), full.size() + 1);
+    std::memcpy(buffer.data(), full.c_str(), full.size() + 1);
 }
 
 }  // namespace
@@ -143,41 +127,13 @@ void installInterruptionHandling(const std::string& program, InterruptionEnding 
     }
 }
 
-TemporaryFileGuard::TemporaryFileGuard(const std::string& path) : slot_(-1) {
-    for (std::size_t i = 0; i < kSlots; ++i) {
-        int free = Free;
-        if (!slots[i].state.compare_exchange_strong(free, Claimed)) continue;
-        try {
-            copyPath(slots[i], path);
-        } catch (...) {
-            slots[i].state.store(Free);
-            throw;
-        }
-        slots[i].state.store(Armed);
-        slot_ = static_cast<int>(i);
-        return;
-    }
-    throw IoError("Cannot write \"" + path + "\": more than " + std::to_string(kSlots) +
-                  " files are being written at once.");
-}
+TemporaryFileGuard::TemporaryFileGuard(const std::string& path)
+    : slot_(temporaryFiles.claim(path, copyPath)) {}
 
-TemporaryFileGuard::~TemporaryFileGuard() {
-    int armed = Armed;
-    // Removing: a signal handler has it, and the process is about to end.
-    slots[static_cast<std::size_t>(slot_)].state.compare_exchange_strong(armed, Free);
-}
+TemporaryFileGuard::~TemporaryFileGuard() { temporaryFiles.release(slot_); }
 
 void TemporaryFileGuard::retarget(const std::string& path) {
-    Slot& slot = slots[static_cast<std::size_t>(slot_)];
-    int armed = Armed;
-    if (!slot.state.compare_exchange_strong(armed, Claimed)) awaitProcessEnd();  // ending
-    try {
-        copyPath(slot, path);
-    } catch (...) {
-        slot.state.store(Armed);
-        throw;
-    }
-    slot.state.store(Armed);
+    if (!temporaryFiles.retarget(slot_, path, copyPath)) awaitProcessEnd();  // ending
 }
 
 DeferredInterruption::DeferredInterruption() { ++deferrals; }
@@ -202,8 +158,7 @@ void endAsInterrupted(int signal) {
     if (ending.exchange(true)) awaitProcessEnd();  // another thread is ending the process
 
     removeTemporaryFiles();
-    for (auto& hook : hooks)
-        if (void (*run)(int) = hook.load()) run(signal);
+    hooks.runAll(signal);
     writeLine(signal);
     if (endingKind == InterruptionEnding::Signal) {
         struct sigaction fallback {};
@@ -219,16 +174,8 @@ void endAsInterrupted(int signal) {
     ::_exit(128 + signal);
 }
 
-void addInterruptionHook(void (*hook)(int signal)) {
-    for (auto& slot : hooks) {
-        void (*empty)(int) = nullptr;
-        if (slot.compare_exchange_strong(empty, hook)) return;
-    }
-    throw IoError("Too many interruption hooks: at most " + std::to_string(kHooks) + ".");
-}
+void addInterruptionHook(void (*hook)(int signal)) { hooks.add(hook); }
 
-void forgetTemporaryFilesAfterFork() {
-    for (Slot& slot : slots) slot.state.store(Free);
-}
+void forgetTemporaryFilesAfterFork() { temporaryFiles.forgetAll(); }
 
 }  // namespace sorrelin::platform

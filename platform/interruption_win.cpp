@@ -16,26 +16,15 @@
 #include "platform/errors.h"
 #include "platform/file_names.h"
 #include "platform/interruption.h"
+#include "platform/interruption_table.h"
 
 namespace sorrelin::platform {
 
 namespace {
 
-// The same fixed table as elsewhere, though the handler here could allocate: a slot goes Free ->
-// Claimed -> Armed -> Free, or to Removing once the process is ending.
-enum SlotState : int { Free, Claimed, Armed, Removing };
-
-constexpr std::size_t kSlots = 256;
-
-struct Slot {
-    std::atomic<int> state{Free};
-    std::wstring path;
-};
-
-std::array<Slot, kSlots> slots;
-
-constexpr std::size_t kHooks = 4;
-std::array<std::atomic<void (*)(int)>, kHooks> hooks{};
+// The same table as elsewhere, though the handler here, on a thread of its own, could allocate.
+interruption::TemporaryFileTable<std::wstring> temporaryFiles;
+interruption::Hooks hooks;
 
 std::atomic<int> deferrals{0};
 std::atomic<int> requested{0};
@@ -46,12 +35,9 @@ std::string programName = "sorrelin";
 const char* eventName(int signal) { return signal == SIGINT ? "Ctrl-C" : "a request to close"; }
 
 void removeTemporaryFiles() {
-    for (Slot& slot : slots) {
-        int armed = Armed;
-        // The writer's handle shares deletion, so the name goes now and the file with the
-        // process's last handle.
-        if (slot.state.compare_exchange_strong(armed, Removing)) DeleteFileW(slot.path.c_str());
-    }
+    // The writer's handle shares deletion, so the name goes now and the file with the
+    // process's last handle.
+    temporaryFiles.removeAll([](const std::wstring& path) { DeleteFileW(path.c_str()); });
 }
 
 BOOL WINAPI onConsoleEvent(DWORD event) {
@@ -61,11 +47,11 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
     endAsInterrupted(signal);
 }
 
-std::wstring absoluteWide(const std::string& path) {
+void storeAbsoluteWide(std::wstring& stored, const std::string& path) {
     std::error_code error;
     const std::filesystem::path given = pathFromUtf8(path);
     const std::filesystem::path absolute = std::filesystem::absolute(given, error);
-    return error ? given.native() : absolute.native();
+    stored = error ? given.native() : absolute.native();
 }
 
 }  // namespace
@@ -89,40 +75,13 @@ void installInterruptionHandling(const std::string& program, InterruptionEnding)
     SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 }
 
-TemporaryFileGuard::TemporaryFileGuard(const std::string& path) : slot_(-1) {
-    for (std::size_t i = 0; i < kSlots; ++i) {
-        int free = Free;
-        if (!slots[i].state.compare_exchange_strong(free, Claimed)) continue;
-        try {
-            slots[i].path = absoluteWide(path);
-        } catch (...) {
-            slots[i].state.store(Free);
-            throw;
-        }
-        slots[i].state.store(Armed);
-        slot_ = static_cast<int>(i);
-        return;
-    }
-    throw IoError("Cannot write \"" + path + "\": more than " + std::to_string(kSlots) +
-                  " files are being written at once.");
-}
+TemporaryFileGuard::TemporaryFileGuard(const std::string& path)
+    : slot_(temporaryFiles.claim(path, storeAbsoluteWide)) {}
 
-TemporaryFileGuard::~TemporaryFileGuard() {
-    int armed = Armed;
-    slots[static_cast<std::size_t>(slot_)].state.compare_exchange_strong(armed, Free);
-}
+TemporaryFileGuard::~TemporaryFileGuard() { temporaryFiles.release(slot_); }
 
 void TemporaryFileGuard::retarget(const std::string& path) {
-    Slot& slot = slots[static_cast<std::size_t>(slot_)];
-    int armed = Armed;
-    if (!slot.state.compare_exchange_strong(armed, Claimed)) awaitProcessEnd();  // ending
-    try {
-        slot.path = absoluteWide(path);
-    } catch (...) {
-        slot.state.store(Armed);
-        throw;
-    }
-    slot.state.store(Armed);
+    if (!temporaryFiles.retarget(slot_, path, storeAbsoluteWide)) awaitProcessEnd();  // ending
 }
 
 DeferredInterruption::DeferredInterruption() { ++deferrals; }
@@ -146,25 +105,16 @@ void awaitProcessEnd() {
 void endAsInterrupted(int signal) {
     if (ending.exchange(true)) awaitProcessEnd();  // another thread is ending the process
     removeTemporaryFiles();
-    for (auto& hook : hooks)
-        if (void (*run)(int) = hook.load()) run(signal);
+    hooks.runAll(signal);
     std::fprintf(stderr, "%s: interrupted by %s; no half-written file was left behind.\n",
                  programName.c_str(), eventName(signal));
     std::fflush(stderr);
     ExitProcess(static_cast<UINT>(128 + signal));
 }
 
-void addInterruptionHook(void (*hook)(int signal)) {
-    for (auto& slot : hooks) {
-        void (*empty)(int) = nullptr;
-        if (slot.compare_exchange_strong(empty, hook)) return;
-    }
-    throw IoError("Too many interruption hooks: at most " + std::to_string(kHooks) + ".");
-}
+void addInterruptionHook(void (*hook)(int signal)) { hooks.add(hook); }
 
 // There is no fork() on Windows; a worker process starts with an empty table of its own.
-void forgetTemporaryFilesAfterFork() {
-    for (Slot& slot : slots) slot.state.store(Free);
-}
+void forgetTemporaryFilesAfterFork() { temporaryFiles.forgetAll(); }
 
 }  // namespace sorrelin::platform
