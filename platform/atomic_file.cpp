@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <stdexcept>
 
 #include "platform/errors.h"
@@ -33,16 +32,6 @@ std::string folderOf(const fs::path& target) {
     std::error_code error;
     const fs::path current = fs::current_path(error);
     return error ? std::string("the current folder") : current.string();
-}
-
-std::string randomTag() {
-    static constexpr char kAlphabet[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    thread_local std::mt19937 generator{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
-    std::string tag(kTemporaryTagLength, ' ');
-    for (char& c : tag) c = kAlphabet[pick(generator)];
-    return tag;
 }
 
 // Follows symbolic links to the file they lead to (which may not exist yet), so that the file
@@ -95,7 +84,7 @@ int createTemporary(const fs::path& target, std::string& temporary,
     const std::string name = target.filename().string();
     int error = EEXIST;
     for (int attempt = 0; attempt < kAttempts && error == EEXIST; ++attempt) {
-        temporary = (folder / temporaryNameFor(name, randomTag())).string();
+        temporary = (folder / temporaryNameFor(name, randomTemporaryTag())).string();
         if (guard)
             guard->retarget(temporary);
         else

@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <stdexcept>
 
 #include "platform/atomic_file.h"
@@ -35,16 +34,6 @@ std::string folderOf(const fs::path& target) {
     std::error_code error;
     const fs::path current = fs::current_path(error);
     return error ? std::string("the current folder") : utf8FromPath(current);
-}
-
-std::string randomTag() {
-    static constexpr char kAlphabet[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    thread_local std::mt19937 generator{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
-    std::string tag(kTemporaryTagLength, ' ');
-    for (char& c : tag) c = kAlphabet[pick(generator)];
-    return tag;
 }
 
 // Follows symbolic links to the file they lead to (which may not exist yet), so that the file
@@ -85,7 +74,8 @@ int createTemporary(const fs::path& target, std::string& temporary,
     const std::string name = utf8FromPath(target.filename());
     error = ERROR_FILE_EXISTS;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const fs::path candidate = folder / pathFromUtf8(temporaryNameFor(name, randomTag()));
+        const fs::path candidate =
+            folder / pathFromUtf8(temporaryNameFor(name, randomTemporaryTag()));
         temporary = utf8FromPath(candidate);
         if (guard)
             guard->retarget(temporary);

@@ -16,6 +16,9 @@ inline constexpr std::size_t kTemporaryTagLength = 6;
 // ".<name>.<tag>.tmp"
 std::string temporaryNameFor(std::string_view name, std::string_view tag);
 
+// A fresh tag of kTemporaryTagLength random letters and digits.
+std::string randomTemporaryTag();
+
 // Whether `entry` is a temporary file name made for `name` by temporaryNameFor().
 bool isTemporaryNameFor(std::string_view entry, std::string_view name);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <random>
 
 #include "platform/stale_temporary_files.h"
 
@@ -18,6 +19,16 @@ bool isTag(std::string_view tag) {
 }
 
 }  // namespace
+
+std::string randomTemporaryTag() {
+    static constexpr char kAlphabet[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
+    std::string tag(kTemporaryTagLength, ' ');
+    for (char& c : tag) c = kAlphabet[pick(generator)];
+    return tag;
+}
 
 std::string temporaryNameFor(std::string_view name, std::string_view tag) {
     std::string result;
